@@ -2,17 +2,15 @@
 
 // The dialog service of the application: every question, notice and failure
 // report of state and actions shown in the kit's dialogs and sheets over the
-// root navigator (ui::rootNavigator()). Without a mounted root navigator the
-// dialogs fail at once (std::logic_error) and notices are dropped.
+// root navigator (ui::rootNavigator()), the ones screens ask themselves.
+// Without a mounted root navigator the dialogs fail at once
+// (std::logic_error) and notices are dropped.
 
 #include "app/providers/dialogs.h"
 
-#include <QColor>
 #include <QUrl>
 
 #include <functional>
-
-class CommonDialog;
 
 // Hands a confirmed web link to the system; the default browser by default.
 using UrlOpener = std::function<void(const QUrl &url)>;
@@ -40,19 +38,6 @@ private:
 
 namespace dialog_service {
 
-// The message dialog of `message`, for a screen to show with
-// showCommonDialog<bool>: true on confirm, false on cancel.
-[[nodiscard]] CommonDialog *messageDialog(const MessageDialog &message);
-
-// The checks of the age-key field: a blank text is "<Age secret key> cannot
-// be empty"; a key with spaces around it passes as it is.
-[[nodiscard]] std::optional<QString> checkAgeSecretKey(const QString &text);
-// The checks of the URL field, naming it "Value": empty (not trimmed) is
-// "cannot be empty", a text that is not a URL "must be a URL".
-[[nodiscard]] std::optional<QString> checkUrlInput(const QString &text);
-// The rich text of a message body of pieces: each piece's text escaped,
-// the link pieces in `linkColor`, underlined.
-[[nodiscard]] QString messageSpansHtml(const QList<MessageSpan> &spans, const QColor &linkColor);
 // Whether openUrl asks about `url` at all: an http or https link.
 [[nodiscard]] bool isWebLink(const QUrl &url);
 

@@ -7,6 +7,7 @@
 #include "app/foundation/records/format_exception.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/inputs/input.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
@@ -274,16 +275,16 @@ TEST(DialogService, TheAgeKeyAndUrlChecksFollowTheirBlankAndWhitespaceCases)
         std::optional<QString> error;
     };
     const QList<Case> cases = {
-        {"age key empty", &dialog_service::checkAgeSecretKey, QString(), QStringLiteral("Age secret key cannot be empty")},
-        {"age key three spaces", &dialog_service::checkAgeSecretKey, QStringLiteral("   "),
+        {"age key empty", &message_dialog::checkAgeSecretKey, QString(), QStringLiteral("Age secret key cannot be empty")},
+        {"age key three spaces", &message_dialog::checkAgeSecretKey, QStringLiteral("   "),
          QStringLiteral("Age secret key cannot be empty")},
-        {"age key with spaces around", &dialog_service::checkAgeSecretKey, QStringLiteral("  AGE-SECRET-KEY-1QQ  "),
+        {"age key with spaces around", &message_dialog::checkAgeSecretKey, QStringLiteral("  AGE-SECRET-KEY-1QQ  "),
          std::nullopt},
-        {"url empty", &dialog_service::checkUrlInput, QString(), QStringLiteral("Value cannot be empty")},
-        {"url three spaces pass the empty check", &dialog_service::checkUrlInput, QStringLiteral("   "),
+        {"url empty", &message_dialog::checkUrlInput, QString(), QStringLiteral("Value cannot be empty")},
+        {"url three spaces pass the empty check", &message_dialog::checkUrlInput, QStringLiteral("   "),
          QStringLiteral("Value must be a URL")},
-        {"url not a URL", &dialog_service::checkUrlInput, QStringLiteral("example"), QStringLiteral("Value must be a URL")},
-        {"url valid", &dialog_service::checkUrlInput, QStringLiteral("https://example.com/sub"), std::nullopt},
+        {"url not a URL", &message_dialog::checkUrlInput, QStringLiteral("example"), QStringLiteral("Value must be a URL")},
+        {"url valid", &message_dialog::checkUrlInput, QStringLiteral("https://example.com/sub"), std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,7 +509,7 @@ TEST(DialogService, AMessageOfPiecesShowsEachPieceAsTextAndTheLinkInThePrimaryCo
     const QList<MessageSpan> spans{{QStringLiteral("Open "), MessageSpan::Style::plain},
                                    {QStringLiteral("https://a.example/<img src=x>&q=\"1\""), MessageSpan::Style::link},
                                    {QStringLiteral(" <b>now</b>?"), MessageSpan::Style::plain}};
-    const QString html = dialog_service::messageSpansHtml(spans, QColor(0x12, 0x34, 0x56));
+    const QString html = message_dialog::messageSpansHtml(spans, QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(html, QStringLiteral("<p style=\"white-space:pre-wrap\">Open "
                                    "<span style=\"color:#123456; text-decoration:underline\">"
                                    "https://a.example/&lt;img src=x&gt;&amp;q=&quot;1&quot;</span>"

@@ -10,13 +10,13 @@
 #include "app/models/dav_props.h"
 #include "app/actions/backup_action.h"
 #include "app/actions/settings_action.h"
-#include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/views/backup_and_restore/dav_connection_controller.h"
 #include "app/views/backup_and_restore/restore_options_dialog.h"
 #include "app/views/backup_and_restore/webdav_form_dialog.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/feedback/connection_mark.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/popups/tooltip.h"
@@ -299,7 +299,7 @@ QCoro::Task<> BackupAndRestore::finish(std::optional<bool> result, QString succe
     if (result != true)
         co_return;
     MessageDialog message{.text = std::move(successText), .title = std::move(title), .cancelable = false};
-    QCoro::Task<std::optional<bool>> showing = dialogs().showMessage(std::move(message));
+    QCoro::Task<std::optional<bool>> showing = showMessageDialog(std::move(message));
     co_await std::move(showing);
 }
 

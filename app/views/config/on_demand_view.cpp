@@ -4,9 +4,9 @@
 #include "app/l10n/l10n.h"
 #include "app/views/config/config_style.h"
 #include "app/actions/settings_action.h"
-#include "app/providers/dialogs.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/edit_view.h"
 #include "app/widgets/lists/list_selected.h"
@@ -263,7 +263,7 @@ QCoro::Task<> OnDemandView::requestPermission()
                          .title = texts.locationPermissionRequired(),
                          .confirmText = texts.go(),
                          .cancelText = texts.cancel()};
-    auto showing = dialogs().showMessage(std::move(denied));
+    auto showing = showMessageDialog(std::move(denied));
     (void)co_await std::move(showing);
 }
 
@@ -274,6 +274,6 @@ QCoro::Task<> OnDemandView::showGuide()
                         .title = texts.locationPermissionRequired(),
                         .confirmText = texts.confirm(),
                         .cancelable = false};
-    auto showing = dialogs().showMessage(std::move(guide));
+    auto showing = showMessageDialog(std::move(guide));
     (void)co_await std::move(showing);
 }

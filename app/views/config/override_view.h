@@ -14,7 +14,7 @@
 #include "app/icons/form_glyphs.h"
 #include "app/editor/editor_page.h"
 #include "app/shell/screen.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/feedback/null_status.h"
@@ -391,7 +391,7 @@ private:
                              .cancelable = true,
                              .dismissible = true,
                              .spans = std::nullopt};
-        const std::optional<bool> answer = co_await dialogs().showMessage(dialog);
+        const std::optional<bool> answer = co_await showMessageDialog(dialog);
         co_return answer.value_or(false);
     }
 

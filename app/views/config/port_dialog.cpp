@@ -2,7 +2,7 @@
 
 #include "app/icons/config_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/views/config/config_style.h"
 #include "app/widgets/boxes/animated_size_box.h"
 #include "app/widgets/buttons/buttons.h"
@@ -201,7 +201,7 @@ namespace {
 QCoro::Task<> askReset(QPointer<PortDialog> dialog, std::function<void()> reset, bool *asking)
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    QCoro::Task<std::optional<bool>> asked = dialogs().showMessage(MessageDialog{.text = texts.resetTip()});
+    QCoro::Task<std::optional<bool>> asked = showMessageDialog(MessageDialog{.text = texts.resetTip()});
     const std::optional<bool> confirmed = co_await std::move(asked);
     if (!dialog)
         co_return;

@@ -7,6 +7,7 @@
 #include "platform/cells/task.h"
 #include "app/icons/dashboard_glyphs.h"
 #include "app/widgets/style/kit_curves.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/feedback/loading.h"
 #include "app/widgets/popups/tooltip.h"
 #include "platform/ui/motion/animation.h"
@@ -140,7 +141,7 @@ QCoro::Task<> CoreStatusButton::_handleConnection()
         co_return;
     // The restart is asked for even when the button goes meanwhile.
     const std::function<QCoro::Task<bool>()> restart = onRestart;
-    const std::optional<bool> answer = co_await dialogs().showMessage(*question);
+    const std::optional<bool> answer = co_await showMessageDialog(*question);
     if (answer != true)
         co_return;
     try {

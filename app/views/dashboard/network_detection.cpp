@@ -6,7 +6,7 @@
 #include "app/icons/route_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/actions/outbound_ip_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/views/dashboard/dashboard_card.h"
 #include "app/views/dashboard/dashboard_registry.h"
 #include "app/views/dashboard/probe_start_hold.h"
@@ -33,7 +33,7 @@ namespace networkdetection {
 QCoro::Task<> showTip()
 {
     const AppLocalizations &texts = currentAppLocalizations();
-    (void)co_await dialogs().showMessage(
+    (void)co_await showMessageDialog(
         MessageDialog{.text = texts.detectionTip(), .title = texts.tip(), .cancelable = false});
 }
 

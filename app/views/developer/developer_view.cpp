@@ -6,9 +6,9 @@
 #include "app/actions/settings_action.h"
 #include "app/providers/settings_cells.h"
 #include "app/actions/store_action.h"
-#include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
@@ -153,7 +153,7 @@ QCoro::Task<> DeveloperView::clearData()
     QPointer<DeveloperView> self(this);
     MessageDialog question{.text = texts.confirmClearAllData(), .title = texts.tip(), .confirmText = texts.confirm(),
                            .cancelText = texts.cancel()};
-    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(std::move(question));
+    QCoro::Task<std::optional<bool>> asking = showMessageDialog(std::move(question));
     const std::optional<bool> confirmed = co_await std::move(asking);
     if (!self || confirmed != true)
         co_return;

@@ -4,7 +4,7 @@
 #include "app/icons/glyph_icon.h"
 #include "app/l10n/l10n.h"
 #include "app/actions/profiles_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/icons/profile_glyphs.h"
 #include "app/shell/navigation/routes.h"
 #include "app/views/profiles/profiles_content.h"
@@ -156,7 +156,7 @@ QCoro::Task<> AddProfileView::addFromLinks()
     watchContent();
     const std::shared_ptr<ProfilesAction> profiles = action(profilesActionProvider);
     const std::optional<QList<UrlEntry>> entries =
-        co_await dialogs().showNamedUrlsInput(addProfileLinkInput(_content.knownLinks));
+        co_await showNamedUrlsDialog(addProfileLinkInput(_content.knownLinks));
     if (!entries || entries->isEmpty())
         co_return;
     if (entries->size() == 1) {

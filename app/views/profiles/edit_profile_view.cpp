@@ -10,7 +10,7 @@
 #include "app/editor/editor_page.h"
 #include "app/actions/profiles_action.h"
 #include "app/actions/setup_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/state/global_state.h"
 #include "app/widgets/popups/context_menu.h"
 #include "app/widgets/boxes/fade_box.h"
@@ -73,7 +73,7 @@ QCoro::Task<> checkEditorText(std::shared_ptr<ProfilesAction> profiles, QPointer
         co_return;
     if (!verdict->isEmpty()) {
         const MessageDialog refusal{.text = *verdict, .title = currentAppLocalizations().tip(), .cancelable = false};
-        const std::optional<bool> answer = co_await dialogs().showMessage(refusal);
+        const std::optional<bool> answer = co_await showMessageDialog(refusal);
         (void)answer;
         co_return;
     }
@@ -89,7 +89,7 @@ QCoro::Task<bool> askToCache(std::shared_ptr<ProfilesAction> profiles, QPointer<
     if (cached == text)
         co_return true;
     const MessageDialog question{.text = currentAppLocalizations().hasCacheChange(), .title = title};
-    const std::optional<bool> answer = co_await dialogs().showMessage(question);
+    const std::optional<bool> answer = co_await showMessageDialog(question);
     if (answer != true)
         co_return true;
     co_await checkEditorText(std::move(profiles), page, std::move(text));
@@ -398,7 +398,7 @@ QCoro::Task<bool> EditProfileView::confirm(QPointer<EditProfileView> self)
     if (editprofile::asksToStopAutoUpdate(edited, pending.has_value())) {
         const AppLocalizations &texts = currentAppLocalizations();
         const MessageDialog question{.text = texts.profileHasUpdate(), .title = texts.tip()};
-        const std::optional<bool> answer = co_await dialogs().showMessage(question);
+        const std::optional<bool> answer = co_await showMessageDialog(question);
         if (answer == true)
             edited.autoUpdate = false;
     }
@@ -438,7 +438,7 @@ QCoro::Task<bool> EditProfileView::handlePop()
         co_return true;
     const AppLocalizations &texts = currentAppLocalizations();
     const MessageDialog question{.text = texts.fileIsUpdate(), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(question);
+    const std::optional<bool> answer = co_await showMessageDialog(question);
     if (!self)
         co_return false;
     if (answer != true)

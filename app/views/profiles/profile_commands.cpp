@@ -12,6 +12,7 @@
 #include "app/views/profiles/profiles_content.h"
 #include "app/widgets/proxy/provider_row.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 
@@ -72,7 +73,7 @@ QCoro::Task<> deleteProfile(std::shared_ptr<ProfilesAction> action, Profile prof
     MessageDialog question;
     question.text = profileDeleteQuestion(texts, profile, users);
     question.title = texts.tip();
-    const std::optional<bool> answer = co_await dialogs().showMessage(question);
+    const std::optional<bool> answer = co_await showMessageDialog(question);
     if (answer != true)
         co_return;
     auto deleting = globalState().safeRun([action, id = profile.id] { return action->deleteProfile(id); });

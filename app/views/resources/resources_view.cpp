@@ -14,6 +14,7 @@
 #include "app/providers/dialogs.h"
 #include "app/state/global_state.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scaffold/scaffold.h"
@@ -529,6 +530,6 @@ QCoro::Task<> ResourcesView::editGeoUrl(GeoResource resource)
     if (!refused)
         co_return;
     MessageDialog message{.text = *refused, .title = name, .cancelable = false};
-    auto showing = dialogs().showMessage(std::move(message));
+    auto showing = showMessageDialog(std::move(message));
     (void)co_await std::move(showing);
 }

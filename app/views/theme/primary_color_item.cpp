@@ -7,6 +7,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 
 #include "platform/cells/task.h"
 #include "platform/ui/route/pop_scope.h"
@@ -195,7 +196,7 @@ QCoro::Task<> PrimaryColorItem::askDelete(qint64 color)
         co_return;
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteTip(texts.colorSchemes()), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     // Declined: removal mode stays.
     if (!self || answer != true || !self->isVisible())
         co_return;
@@ -209,7 +210,7 @@ QCoro::Task<> PrimaryColorItem::askReset()
     QPointer<PrimaryColorItem> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.resetTip(), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true || !self->isVisible())
         co_return;
     if (self->_intents.reset)

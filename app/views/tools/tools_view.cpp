@@ -8,7 +8,7 @@
 #include "app/views/tools/tools_style.h"
 #include "app/actions/lm_account.h"
 #include "app/actions/lm_simple_mode.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/account_portal/lm_account_item.h"
 #include "app/widgets/account_portal/lm_texts.h"
 
@@ -159,7 +159,7 @@ QCoro::Task<> ToolsView::signOut()
                       .title = text(lmtext::kSignOut),
                       .confirmText = text(lmtext::kSignOutConfirm),
                       .cancelText = text(lmtext::kCancel)};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(ask));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(ask));
     if (!self || answer != true)
         co_return;
     // The gate replaces this page by the login page: nothing here is touched

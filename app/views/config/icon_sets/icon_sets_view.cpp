@@ -79,7 +79,7 @@ QCoro::Task<> IconSetKind::sync(Page &page, IconSet set)
 QCoro::Task<> IconSetKind::importFromUrl(Page &page)
 {
     QPointer<IconSetsView> self(&page);
-    auto asking = dialogs().showNamedUrlInput(currentAppLocalizations().importUrl());
+    auto asking = showNamedUrlDialog(currentAppLocalizations().importUrl());
     const std::optional<UrlEntry> entry = co_await std::move(asking);
     if (!self || !entry)
         co_return;
@@ -114,7 +114,7 @@ QCoro::Task<> IconSetKind::editOptions(Page &page, IconSet set)
     const AppLocalizations &texts = currentAppLocalizations();
     std::shared_ptr<IconSetsAction> sets = page.action(iconSetsActionProvider);
     if (set.isRemote()) {
-        auto asking = dialogs().showNamedUrlInput(texts.options(), set.name, set.url);
+        auto asking = showNamedUrlDialog(texts.options(), set.name, set.url);
         const std::optional<UrlEntry> entry = co_await std::move(asking);
         if (!self || !entry)
             co_return;

@@ -134,7 +134,7 @@ QCoro::Task<> RuleProviderKind::importFromUrl(Page &page)
                 return std::nullopt;
             return validateLabel(text, reservedLabels(self->records()), true, currentAppLocalizations());
         }};
-    auto asking = dialogs().showNamedUrlsInput(std::move(input));
+    auto asking = showNamedUrlsDialog(std::move(input));
     const std::optional<QList<UrlEntry>> entries = co_await std::move(asking);
     if (!self || !entries || entries->isEmpty())
         co_return;

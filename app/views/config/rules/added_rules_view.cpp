@@ -10,7 +10,7 @@
 #include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
 #include "app/actions/added_rules_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/lists/super_reorderable_list.h"
@@ -361,7 +361,7 @@ QCoro::Task<> AddedRulesView::deleteSelected()
     QPointer<AddedRulesView> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteMultipTip(texts.rule()), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true)
         co_return;
     const form::ListEditorDeletion deletion = form::listEditorDeletion(self->_content, self->_page.selection);

@@ -86,7 +86,7 @@ QCoro::Task<> ScriptKind::importFromUrl(Page &page)
 {
     QPointer<ScriptsView> self(&page);
     const AppLocalizations &texts = currentAppLocalizations();
-    auto asking = dialogs().showUrlInput(texts.importUrl());
+    auto asking = showUrlDialog(texts.importUrl());
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed || typed->trimmed().isEmpty())
         co_return;
@@ -136,7 +136,7 @@ QCoro::Task<> ScriptKind::sync(Page &page, Script script)
 QCoro::Task<> ScriptKind::editUrl(Page &page, Script script)
 {
     QPointer<ScriptsView> self(&page);
-    auto asking = dialogs().showUrlInput(currentAppLocalizations().url(), script.url.value_or(QString()));
+    auto asking = showUrlDialog(currentAppLocalizations().url(), script.url.value_or(QString()));
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed)
         co_return;

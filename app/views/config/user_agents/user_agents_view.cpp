@@ -3,10 +3,10 @@
 #include "app/l10n/l10n.h"
 #include "app/widgets/scaffold/icon_button_content.h"
 #include "app/actions/settings_action.h"
-#include "app/providers/dialogs.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/buttons/detail_button.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/lists/edit_view.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/lists/sortable.h"
@@ -226,7 +226,7 @@ QCoro::Task<> UserAgentsView::askDelete(QString entry)
     QPointer<UserAgentsView> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteTip(texts.userAgent()), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true || !self->isVisible())
         co_return;
     self->store(useragents::deleted(self->_content, entry));

@@ -8,7 +8,7 @@
 #include "app/shell/navigation/routes.h"
 #include "app/actions/profiles_action.h"
 #include "app/actions/setup_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/providers/state/custom_import.h"
 #include "app/providers/state/profile_state.h"
 #include "app/state/global_state.h"
@@ -289,7 +289,7 @@ void CustomProfileView::openTile(customprofile::Tile tile)
 QCoro::Task<> CustomProfileView::importFromUrl()
 {
     QPointer<CustomProfileView> self(this);
-    const std::optional<QString> url = co_await dialogs().showUrlInput(currentAppLocalizations().importUrl());
+    const std::optional<QString> url = co_await showUrlDialog(currentAppLocalizations().importUrl());
     if (!url || !self)
         co_return;
     const QString address = *url;
@@ -333,7 +333,7 @@ QCoro::Task<> CustomProfileView::runImport(QPointer<CustomProfileView> self, Rea
     }
     if (!customprofile::isEmpty(self->_state.inputs.profile, self->_lists)) {
         const MessageDialog question{.text = texts.importConfigReplaceTip(), .title = texts.tip()};
-        const std::optional<bool> answer = co_await dialogs().showMessage(question);
+        const std::optional<bool> answer = co_await showMessageDialog(question);
         if (!self)
             co_return;
         if (answer != true) {

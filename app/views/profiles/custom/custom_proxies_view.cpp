@@ -10,7 +10,7 @@
 #include "app/actions/clash_providers_action.h"
 #include "app/actions/custom_proxies_action.h"
 #include "app/providers/custom_proxies.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/providers/state/share_link_edit.h"
 #include "app/views/profiles/custom/custom_proxy_item.h"
 #include "app/views/profiles/custom/custom_quick_edit.h"
@@ -291,7 +291,7 @@ QCoro::Task<> CustomProxiesView::deleteSelected()
     if (!self || !self->isVisible())
         co_return;
     MessageDialog question{.text = text, .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true || !self->isVisible())
         co_return;
     proxies->deleteProxies(toDelete);
@@ -326,14 +326,14 @@ QCoro::Task<> CustomProxiesView::quickEdit()
     const AppLocalizations &texts = currentAppLocalizations();
     if (failure) {
         MessageDialog message{.text = *failure, .title = texts.tip(), .cancelable = false};
-        (void)co_await dialogs().showMessage(std::move(message));
+        (void)co_await showMessageDialog(std::move(message));
         co_return;
     }
     QuickEditApply apply = [proxiesAction, proxies, links](const QString &text) -> QCoro::Task<> {
         CustomProxiesReplaceConfirm confirm = [](QStringList removed, QStringList added) -> QCoro::Task<bool> {
             const AppLocalizations &t = currentAppLocalizations();
             MessageDialog question{.text = customproxies::replaceQuestion(removed, added), .title = t.tip()};
-            const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+            const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
             co_return answer == true;
         };
         const bool applied = co_await proxiesAction->applyLinks(text, proxies, links, std::move(confirm));

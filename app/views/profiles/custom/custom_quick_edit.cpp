@@ -4,7 +4,7 @@
 #include "app/foundation/records/format_exception.h"
 #include "app/foundation/text/common_print.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/sheets/sheet_navigator.h"
 #include "platform/ui/route/navigator.h"
@@ -36,7 +36,7 @@ QCoro::Task<bool> customQuickEditPop(QuickEditApply apply, QString startText, QS
                          .cancelable = true,
                          .dismissible = true,
                          .spans = std::nullopt};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(dialog));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(dialog));
     co_return answer.value_or(false);
 }
 

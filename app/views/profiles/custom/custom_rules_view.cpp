@@ -10,7 +10,7 @@
 #include "app/models/clash_config/rule_text.h"
 #include "app/shell/navigation/routes.h"
 #include "app/actions/custom_rules_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/views/profiles/custom/custom_quick_edit.h"
 #include "app/views/profiles/custom/custom_rules_content.h"
 
@@ -182,7 +182,7 @@ QCoro::Task<> CustomRulesView::confirmDelete(qint64 id)
     QPointer<CustomRulesView> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteTip(texts.rule()), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true)
         co_return;
     self->action(customRulesActionProvider)->deleteRules(self->_state->profileId, {id});

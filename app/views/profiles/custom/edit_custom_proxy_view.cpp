@@ -9,13 +9,13 @@
 #include "app/shell/navigation/routes.h"
 #include "app/actions/custom_proxies_action.h"
 #include "app/actions/custom_proxy_form_action.h"
-#include "app/providers/dialogs.h"
 #include "app/providers/editor_cells.h"
 #include "app/views/profiles/custom/custom_form_actions.h"
 #include "app/views/profiles/custom/proxy_field_texts.h"
 #include "app/views/profiles/custom/proxy_form_row_view.h"
 #include "app/views/profiles/custom/share_link_dialog.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/lists/animated_entries.h"
 #include "app/widgets/scaffold/scaffold.h"
 #include "app/widgets/scroll/scroll.h"
@@ -434,7 +434,7 @@ QCoro::Task<> EditCustomProxyView::runDelete(QPointer<EditCustomProxyView> self)
     if (!self)
         co_return;
     MessageDialog question{.text = text, .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true)
         co_return;
     proxies->deleteProxies(ids);

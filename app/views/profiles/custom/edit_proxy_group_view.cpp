@@ -8,7 +8,7 @@
 #include "app/l10n/l10n.h"
 #include "app/shell/navigation/routes.h"
 #include "app/actions/proxy_group_form_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/providers/editor_cells.h"
 #include "app/views/profiles/custom/custom_form_actions.h"
 #include "app/views/profiles/custom/custom_quick_edit.h"
@@ -684,7 +684,7 @@ QCoro::Task<> EditProxyGroupView::deleteGroup()
     const QPointer<EditProxyGroupView> self(this);
     const std::shared_ptr<ProxyGroupFormAction> writer = action(proxyGroupFormActionProvider);
     MessageDialog question{.text = texts.confirmDeleteProxyGroup(), .title = texts.tip()};
-    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(std::move(question));
+    QCoro::Task<std::optional<bool>> asking = showMessageDialog(std::move(question));
     const std::optional<bool> answer = co_await std::move(asking);
     if (answer != true || !self)
         co_return;

@@ -8,7 +8,7 @@
 #include "app/shell/navigation/routes.h"
 #include "app/shell/screen.h"
 #include "app/actions/proxy_groups_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/views/profiles/custom/custom_profile_style.h"
 #include "app/views/profiles/custom/proxy_group_item.h"
 #include "app/widgets/boxes/effect.h"
@@ -384,7 +384,7 @@ QCoro::Task<> CustomProxyGroupsSection::runDelete(QPointer<CustomProxyGroupsSect
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = names.isEmpty() ? message : texts.proxyGroupInUse(names.join(QStringLiteral(", "))),
                            .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (answer != true || !self || !self->isVisible())
         co_return;
     action->deleteGroups(profileId, ids);

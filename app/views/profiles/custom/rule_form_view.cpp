@@ -6,7 +6,7 @@
 #include "app/l10n/l10n.h"
 #include "app/shell/navigation/routes.h"
 #include "app/actions/rule_form_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/providers/editor_cells.h"
 #include "app/views/profiles/custom/custom_form_actions.h"
 #include "app/views/profiles/custom/custom_forms_style.h"
@@ -398,7 +398,7 @@ QCoro::Task<> RuleFormView::confirmDelete()
     QPointer<RuleFormView> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteTip(texts.rule()), .title = texts.tip()};
-    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(std::move(question));
+    QCoro::Task<std::optional<bool>> asking = showMessageDialog(std::move(question));
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || answer != true || self->_closing)
         co_return;

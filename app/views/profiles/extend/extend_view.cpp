@@ -5,7 +5,7 @@
 #include "app/shell/navigation/routes.h"
 #include "app/actions/extend_action.h"
 #include "app/actions/setup_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/extend/edit_global_added_rules.h"
 #include "app/views/profiles/extend/extend_title.h"
@@ -185,7 +185,7 @@ QCoro::Task<> ExtendView::confirmRemove()
     // Named, not a temporary of the awaited call: this compiler destroys
     // such temporaries of a coroutine twice.
     MessageDialog question{.text = texts.deleteMultipTip(texts.rule()), .title = texts.tip()};
-    const std::optional<bool> confirmed = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> confirmed = co_await showMessageDialog(std::move(question));
     if (!self || confirmed != true)
         co_return;
     self->action(extendActionProvider)->deleteSelectedRules(self->_profileId, key);

@@ -3,7 +3,7 @@
 #include "app/icons/form_glyphs.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/error_banner.h"
 #include "app/widgets/style/button_style.h"
@@ -85,7 +85,7 @@ QCoro::Task<> showTip(QString message)
 {
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog tip{.text = std::move(message), .title = texts.tip()};
-    (void)co_await dialogs().showMessage(std::move(tip));
+    (void)co_await showMessageDialog(std::move(tip));
 }
 
 } // namespace
@@ -167,5 +167,5 @@ QCoro::Task<> showSaveBlocked(QWidget *context, QString message)
     QPointer<QWidget> guard(context);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog blocked{.text = std::move(message), .title = texts.cannotSave(), .cancelable = false};
-    (void)co_await dialogs().showMessage(std::move(blocked));
+    (void)co_await showMessageDialog(std::move(blocked));
 }

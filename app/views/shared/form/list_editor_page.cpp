@@ -3,7 +3,7 @@
 #include "app/icons/form_glyphs.h"
 #include "app/icons/kit_glyphs.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/boxes/effect.h"
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/feedback/null_status.h"
@@ -317,7 +317,7 @@ QCoro::Task<> ListEditorPageBase::deleteSelected()
     QPointer<ListEditorPageBase> self(this);
     const AppLocalizations &texts = currentAppLocalizations();
     MessageDialog question{.text = texts.deleteMultipTip(_body.title), .title = texts.tip()};
-    const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+    const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
     if (!self || answer != true || !self->isVisible())
         co_return;
     const ListEditorDeletion deletion = listEditorDeletion(self->_content, self->_selection);

@@ -2,7 +2,7 @@
 
 #include "app/screen_support/page_scopes.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "platform/cells/task.h"
 #include "platform/ui/scope/scope.h"
 
@@ -111,7 +111,7 @@ QCoro::Task<> NestedFormSheetBase::leave(bool pagesOpen)
         if (pagesOpen && !_changed) {
             const AppLocalizations &texts = currentAppLocalizations();
             MessageDialog question{.text = texts.confirmExitWindow(), .title = texts.tip()};
-            const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+            const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
             go = answer == true;
         }
         if (go && self)
@@ -131,7 +131,7 @@ QCoro::Task<> NestedFormSheetBase::exitStep()
     if (_changed) {
         const AppLocalizations &texts = currentAppLocalizations();
         MessageDialog question{.text = texts.saveChanges(), .title = texts.tip()};
-        const std::optional<bool> answer = co_await dialogs().showMessage(std::move(question));
+        const std::optional<bool> answer = co_await showMessageDialog(std::move(question));
         if (!self || !answer)
             co_return;
         if (*answer) {

@@ -3,7 +3,7 @@
 #include "app/l10n/l10n.h"
 #include "app/editor/editor_page.h"
 #include "app/actions/proxies_action.h"
-#include "app/providers/dialogs.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/state/global_state.h"
 #include "app/views/shared/providers/provider_commands.h"
 #include "app/views/shared/providers/provider_file.h"
@@ -80,7 +80,7 @@ QCoro::Task<bool> ProviderEditSession::pop(QString text)
     MessageDialog dialog;
     dialog.text = currentAppLocalizations().saveChanges();
     dialog.title = _provider.name;
-    auto asking = dialogs().showMessage(std::move(dialog));
+    auto asking = showMessageDialog(std::move(dialog));
     const std::optional<bool> answer = co_await std::move(asking);
     if (!answer)
         co_return false;

@@ -48,9 +48,4 @@ QCoro::Task<std::optional<std::pair<QString, QByteArray>>> pickFile()
     co_return *picked;
 }
 
-QCoro::Task<std::optional<bool>> ask(QWidget *context, const MessageDialog &message)
-{
-    return showCommonDialog<bool>(dialog_service::messageDialog(message), context, message.dismissible);
-}
-
 } // namespace resourcepage

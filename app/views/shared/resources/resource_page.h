@@ -61,9 +61,6 @@ void closeEditor(QWidget *page);
 // The name and bytes of a file the user picks; none when cancelled or when
 // reading failed (the failure told in a dialog).
 [[nodiscard]] QCoro::Task<std::optional<std::pair<QString, QByteArray>>> pickFile();
-// Asks `message` in the kit's message dialog over the navigator of
-// `context`: true when confirmed, false when cancelled, none when dismissed.
-[[nodiscard]] QCoro::Task<std::optional<bool>> ask(QWidget *context, const MessageDialog &message);
 
 } // namespace resourcepage
 

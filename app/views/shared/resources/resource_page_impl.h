@@ -9,8 +9,8 @@
 
 #include "app/editor/editor_page.h"
 #include "app/l10n/l10n.h"
-#include "app/providers/dialogs.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/lists/resource_list_view.h"
 
 #include "platform/cells/task.h"
@@ -116,8 +116,7 @@ QCoro::Task<> ResourcePage<Kind>::remove(Record record)
     const std::optional<QString> question = co_await std::move(questioning);
     if (!self || !question)
         co_return;
-    auto asking =
-        resourcepage::ask(self, MessageDialog{.text = *question, .title = currentAppLocalizations().tip()});
+    auto asking = showMessageDialog({.text = *question, .title = currentAppLocalizations().tip()});
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || answer != true)
         co_return;
@@ -167,10 +166,7 @@ QCoro::Task<bool> ResourcePage<Kind>::editorPop(std::shared_ptr<EditorSession> s
         if (text == session->loaded && title == label)
             co_return true;
         const AppLocalizations &texts = currentAppLocalizations();
-        // Asked over the editor, which is on top.
-        auto asking =
-            resourcepage::ask(session->page ? session->page.data() : this,
-                              MessageDialog{.text = texts.saveChanges(), .title = texts.tip()});
+        auto asking = showMessageDialog({.text = texts.saveChanges(), .title = texts.tip()});
         const std::optional<bool> answer = co_await std::move(asking);
         if (!answer)
             co_return false;
@@ -225,9 +221,8 @@ QCoro::Task<> ResourcePage<Kind>::editorSave(std::shared_ptr<EditorSession> sess
         const AppLocalizations &texts = currentAppLocalizations();
         // Checked again: another record may have taken the name meanwhile.
         if (Kind::nameTaken(self->records(), name, session->record)) {
-            auto telling = resourcepage::ask(
-                session->page ? session->page.data() : self.data(),
-                MessageDialog{.text = texts.existsTip(texts.name()), .title = texts.tip(), .cancelable = false});
+            auto telling =
+                showMessageDialog({.text = texts.existsTip(texts.name()), .title = texts.tip(), .cancelable = false});
             const std::optional<bool> told = co_await std::move(telling);
             (void)told;
             co_return;

@@ -7,12 +7,12 @@
 #include "app/l10n/l10n.h"
 #include "app/actions/icon_sets_action.h"
 #include "app/shell/sheet_page_host.h"
-#include "app/providers/dialogs.h"
 #include "app/widgets/accessibility/accessibility.h"
 #include "app/widgets/buttons/entry_button.h"
 #include "app/widgets/cards/card.h"
 #include "app/widgets/cards/setting.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/dialogs/message_dialog.h"
 #include "app/widgets/feedback/null_status.h"
 #include "app/widgets/navigation/widgets_navigation.h"
 #include "app/widgets/sheets/paged_sheet.h"
@@ -338,7 +338,7 @@ QCoro::Task<> IconPickerView::askToForget(QString url)
     const std::shared_ptr<IconSetsAction> icons = action(iconSetsActionProvider);
     const AppLocalizations &texts = currentAppLocalizations();
     const MessageDialog question{.text = texts.deleteTip(labelOf(url)), .title = texts.tip()};
-    QCoro::Task<std::optional<bool>> asking = dialogs().showMessage(question);
+    QCoro::Task<std::optional<bool>> asking = showMessageDialog(question);
     const std::optional<bool> answer = co_await std::move(asking);
     if (answer != true)
         co_return;

@@ -1,0 +1,129 @@
+#pragma once
+
+// Answers the kit's dialogs in tests as a user would: each dialog that comes
+// on top of a navigator (the root navigator by default) is closed with the
+// next of `answers`, and what it asked is recorded. A screen asks its
+// questions through the kit's dialogs, over the root navigator, so a test
+// that mounts a screen installs a root navigator (ui::RootNavigatorScope)
+// and answers here.
+//
+//   testsupport::DialogAnswers answers(navigator);
+//   answers.answers = {true};              // confirm the first question
+//   ... press delete ...
+//   ASSERT_TRUE(waitUntil([&] { return answers.asked().size() == 1; }));
+//   EXPECT_EQ(answers.asked().front().text, u"Delete?");
+//
+// An answer is the value the dialog closes with: a bool for a message
+// (true: confirm, false: cancel), a QString or a QList<UrlEntry> for the
+// input dialogs; an empty answer dismisses it. With no answer left the
+// dialog stays open.
+
+#include "app/widgets/buttons/buttons.h"
+#include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/profile/subscription_info_view.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+
+#include "tests/support/descendants.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTextDocument>
+
+#include <any>
+
+namespace testsupport {
+
+class DialogAnswers
+{
+public:
+    struct Asked
+    {
+        QString title;
+        // A message's body as plain text; empty for an input dialog.
+        QString text;
+        // The labels of its action buttons, left to right.
+        QStringList buttons;
+    };
+
+    // Null: the root navigator installed now.
+    explicit DialogAnswers(ui::Navigator *navigator = nullptr) { attach(navigator ? navigator : ui::rootNavigator()); }
+
+    void attach(ui::Navigator *navigator)
+    {
+        if (_navigator)
+            QObject::disconnect(_connection);
+        _navigator = navigator;
+        if (!navigator)
+            return;
+        // Looked at once the change of routes is done.
+        _connection = QObject::connect(navigator, &ui::Navigator::historyChanged, navigator, [this] {
+            QMetaObject::invokeMethod(_navigator, [this] { answerTop(); }, Qt::QueuedConnection);
+        });
+    }
+
+    [[nodiscard]] const QList<Asked> &asked() const { return _asked; }
+    // The dialog on top now and not yet answered; null when there is none.
+    [[nodiscard]] CommonDialog *open() const
+    {
+        CommonDialog *dialog = top();
+        return dialog == _answered ? nullptr : dialog;
+    }
+
+    QList<std::any> answers;
+
+private:
+    [[nodiscard]] CommonDialog *top() const
+    {
+        if (!_navigator || !_navigator->currentRoute() || !_navigator->currentRoute()->page())
+            return nullptr;
+        QWidget *page = _navigator->currentRoute()->page();
+        if (auto *dialog = dynamic_cast<CommonDialog *>(page))
+            return dialog;
+        return descendantOf<CommonDialog>(page);
+    }
+
+    void answerTop()
+    {
+        CommonDialog *dialog = top();
+        if (!dialog || dialog == _answered || answers.isEmpty())
+            return;
+        _answered = dialog;
+        _asked.append(askedOf(dialog));
+        popDialog(dialog, answers.takeFirst());
+    }
+
+    static Asked askedOf(CommonDialog *dialog)
+    {
+        Asked asked{dialog->title(), {}, {}};
+        if (QWidget *content = dialog->content()) {
+            auto *text = dynamic_cast<SelectableText *>(content);
+            if (!text)
+                text = descendantOf<SelectableText>(content);
+            if (text && text->label()) {
+                if (text->label()->textFormat() == Qt::RichText) {
+                    QTextDocument document;
+                    document.setHtml(text->text());
+                    asked.text = document.toPlainText();
+                } else {
+                    asked.text = text->text();
+                }
+            }
+        }
+        for (QObject *child : dialog->children()) {
+            if (auto *button = dynamic_cast<Button *>(child))
+                asked.buttons.append(button->label());
+        }
+        return asked;
+    }
+
+    QPointer<ui::Navigator> _navigator;
+    QMetaObject::Connection _connection;
+    QPointer<CommonDialog> _answered;
+    QList<Asked> _asked;
+};
+
+} // namespace testsupport
