@@ -34,6 +34,7 @@
 #include <QTextDocument>
 
 #include <any>
+#include <memory>
 
 namespace testsupport {
 
@@ -51,17 +52,22 @@ public:
 
     // Null: the root navigator installed now.
     explicit DialogAnswers(ui::Navigator *navigator = nullptr) { attach(navigator ? navigator : ui::rootNavigator()); }
+    DialogAnswers(const DialogAnswers &) = delete;
+    DialogAnswers &operator=(const DialogAnswers &) = delete;
 
     void attach(ui::Navigator *navigator)
     {
-        if (_navigator)
-            QObject::disconnect(_connection);
+        // A new guard: the watch of the navigator before, and a look at it
+        // still queued, go with the old one.
+        _guard = std::make_unique<QObject>();
         _navigator = navigator;
         if (!navigator)
             return;
-        // Looked at once the change of routes is done.
-        _connection = QObject::connect(navigator, &ui::Navigator::historyChanged, navigator, [this] {
-            QMetaObject::invokeMethod(_navigator, [this] { answerTop(); }, Qt::QueuedConnection);
+        // Looked at once the change of routes is done. Both run on the
+        // guard, so that neither reaches this object once it has gone
+        // while the navigator stays.
+        QObject::connect(navigator, &ui::Navigator::historyChanged, _guard.get(), [this] {
+            QMetaObject::invokeMethod(_guard.get(), [this] { answerTop(); }, Qt::QueuedConnection);
         });
     }
 
@@ -121,7 +127,7 @@ private:
     }
 
     QPointer<ui::Navigator> _navigator;
-    QMetaObject::Connection _connection;
+    std::unique_ptr<QObject> _guard;
     QPointer<CommonDialog> _answered;
     QList<Asked> _asked;
 };
