@@ -26,6 +26,7 @@
 #include "tests/actions/lm_account_test_support.h"
 #include "tests/providers/state/state_test_support.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/fixed_simple_mode_flag.h"
 #include "tests/support/reserved_port.h"
 #include "tests/support/scoped_routes.h"
@@ -230,9 +231,13 @@ TEST_F(AccountScreensCoreTest, SigningOutFromToolsEmptiesTheProfilesAndRevokesTh
     ASSERT_NE(signOut, nullptr);
 
     // Cancelled first: nothing changes and nothing is sent.
-    notices.recorded().messageAnswers = {false, true};
+    testsupport::DialogAnswers answers(gate->navigator());
+    answers.answers = {false, true};
     click(signOut);
-    ASSERT_EQ(notices.recorded().messages().size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));
+    // The page resumes from the event loop after the answer: once the
+    // posted events are delivered, it has taken the answer.
+    scene().settle();
     EXPECT_EQ(state().stage, LmAuthStage::loggedIn);
     EXPECT_EQ(profiles().size(), 1);
     EXPECT_TRUE(portal.requestsTo(QStringLiteral("auth/logout")).isEmpty());
@@ -244,7 +249,7 @@ TEST_F(AccountScreensCoreTest, SigningOutFromToolsEmptiesTheProfilesAndRevokesTh
     ASSERT_TRUE(spinUntil([&] { return !portal.requestsTo(QStringLiteral("auth/logout")).isEmpty(); }));
     lmaccounttest::drain(portal);
 
-    EXPECT_EQ(notices.recorded().messages().size(), 2);
+    EXPECT_EQ(answers.asked().size(), 2);
     EXPECT_EQ(gate->navigator(), nullptr) << "the program went with every page on it";
     auto *login = dynamic_cast<LmLoginPage *>(gate->current());
     ASSERT_NE(login, nullptr);

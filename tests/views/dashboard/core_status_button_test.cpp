@@ -4,6 +4,12 @@
 #include "app/views/dashboard/core_status_button.h"
 #include "app/widgets/popups/tooltip.h"
 
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
+
+#include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/dashboard_buttons_test_support.h"
 
@@ -79,13 +85,24 @@ TEST(CoreStatusFollower, FormsAndQuestions)
     EXPECT_FALSE(restartQuestionOf(S::connected, true, texts));
 }
 
+// The button on a page of the root navigator, over which its questions
+// open and are answered from `answers`.
 struct StatusFixture
 {
     StatusFixture()
         : scene("core_status_button", {.overrides = dashboardbuttonstest::recordingActions(record)})
     {
-        button = scene.mount(dashboardbuttonstest::watchedCoreStatusButton(&scene.window(), &timers), QSize(200, 60));
+        navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(200, 60));
+        auto *page = new QWidget(navigator);
+        navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers.attach(navigator);
+        button = dashboardbuttonstest::watchedCoreStatusButton(page, &timers);
+        button->setGeometry(0, 0, 200, 60);
+        button->show();
+        scene.settle();
     }
+    ~StatusFixture() { root.reset(); }
     void set(S status) { scene.container().notifier(coreStatusProvider).setValue(status); }
     void press() { QTest::mouseClick(button->pressTarget(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
@@ -93,6 +110,9 @@ struct StatusFixture
     dashboardbuttonstest::DialogsScope dialogs;
     SteppedTimerSource timers;
     ScreenScene scene;
+    ui::Navigator *navigator = nullptr;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    testsupport::DialogAnswers answers;
     CoreStatusButton *button = nullptr;
 };
 
@@ -102,7 +122,7 @@ TEST(CoreStatusButton, PressesAskTheRightQuestionAndRestartOnlyOnConfirm)
     {
         const char *name;
         S status;
-        std::optional<bool> answer;
+        std::any answer;
         bool throws;
         int questions;
         int restarts;
@@ -112,14 +132,14 @@ TEST(CoreStatusButton, PressesAskTheRightQuestionAndRestartOnlyOnConfirm)
         {"connected, confirmed", S::connected, true, false, 1, 1, 0},
         {"disconnected, confirmed", S::disconnected, true, false, 1, 1, 0},
         {"cancelled", S::disconnected, false, false, 1, 0, 0},
-        {"dismissed", S::connected, std::nullopt, false, 1, 0, 0},
+        {"dismissed", S::connected, std::any(), false, 1, 0, 0},
         {"a throwing restart", S::disconnected, true, true, 1, 1, 1},
         {"connecting", S::connecting, true, false, 0, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StatusFixture fixture;
-        fixture.dialogs.dialogs->answer = c.answer;
+        fixture.answers.answers = {c.answer};
         fixture.record->restartThrows = c.throws;
         if (c.status == S::connected) {
             fixture.set(S::connecting);
@@ -129,8 +149,16 @@ TEST(CoreStatusButton, PressesAskTheRightQuestionAndRestartOnlyOnConfirm)
         fixture.scene.settle();
         EXPECT_EQ(fixture.button->tooltip()->message(), "Core status");
         fixture.press();
+        // A question is on the navigator as the press returns; none there
+        // then, none is asked.
+        if (c.questions)
+            ASSERT_TRUE(spinUntil([&] { return fixture.answers.asked().size() == c.questions; }));
+        else
+            EXPECT_EQ(fixture.navigator->routes().size(), 1u);
+        // The button resumes from the event loop after the answer: once the
+        // posted events are delivered, it has taken the answer.
         fixture.scene.settle();
-        const auto &questions = fixture.dialogs.dialogs->questions;
+        const auto &questions = fixture.answers.asked();
         ASSERT_EQ(questions.size(), c.questions);
         if (!questions.isEmpty())
             EXPECT_EQ(questions.first().text, c.status == S::connected
@@ -153,9 +181,10 @@ TEST(CoreStatusButton, AQuickConnectionShowsConnectingUntilTheHoldEnds)
     fixture.timers.advance(100ms);
     fixture.set(S::connected);
     EXPECT_EQ(fixture.button->form().shown, S::connecting);
-    // Pressing while held asks nothing.
+    // Pressing while held asks nothing: a question would be on the
+    // navigator as the press returns.
     fixture.press();
-    EXPECT_TRUE(fixture.dialogs.dialogs->questions.isEmpty());
+    EXPECT_EQ(fixture.navigator->routes().size(), 1u);
     fixture.timers.advance(500ms);
     EXPECT_EQ(fixture.button->form().shown, S::connected);
     EXPECT_EQ(fixture.button->form().kind, CoreStatusFormKind::round);

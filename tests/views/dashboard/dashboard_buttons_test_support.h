@@ -1,6 +1,6 @@
 #pragma once
 
-// Recording actions and dialogs for the tests of the start and core-status
+// Recording actions and notices for the tests of the start and core-status
 // buttons.
 
 #include "app/actions/common_action.h"
@@ -75,7 +75,7 @@ inline QList<cells::Override> recordingActions(const std::shared_ptr<Record> &re
     };
 }
 
-// Answers every question with `answer` and keeps the questions and notices.
+// Keeps the notices (the buttons ask their questions in the kit's dialogs).
 class RecordingDialogs final : public Dialogs
 {
 public:
@@ -83,18 +83,11 @@ public:
     {
         notices.append({text, level});
     }
-    QCoro::Task<std::optional<bool>> showMessage(MessageDialog dialog) override
-    {
-        questions.append(dialog);
-        co_return answer;
-    }
 
-    std::optional<bool> answer = true;
-    QList<MessageDialog> questions;
     QList<std::pair<QString, MessageLevel>> notices;
 };
 
-// Installs recording dialogs for its lifetime.
+// Installs the recording of notices for its lifetime.
 struct DialogsScope
 {
     DialogsScope()

@@ -6,7 +6,11 @@
 #include "app/widgets/boxes/fade_box.h"
 #include "app/widgets/text/text.h"
 
-#include "tests/support/recording_dialogs.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+
+#include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/views/dashboard/dashboard_test_support.h"
 #include "tests/views/dashboard/route_cards_test_support.h"
 
@@ -96,16 +100,20 @@ TEST_F(NetworkDetectionTest, ACardAddedOnAProxiedRouteShowsTimeoutAtOnceAndRelea
 
 TEST_F(NetworkDetectionTest, TheInfoButtonOpensTheTipWithoutCancel)
 {
-    auto dialogs = std::make_shared<RecordingDialogs>();
-    auto previous = installDialogs(dialogs);
     auto *card = mount();
+    // The tip opens over the root navigator: here one laid over the card.
+    auto *navigator = new ui::Navigator(&s.scene.window());
+    navigator->setGeometry(s.scene.window().rect());
+    navigator->show();
+    ui::RootNavigatorScope root(navigator);
+    testsupport::DialogAnswers answers(navigator);
+    answers.answers = {true};
     card->showTip();
-    s.settle();
-    installDialogs(previous);
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_EQ(dialogs->messages().first().title, "Tip");
-    EXPECT_EQ(dialogs->messages().first().text, "Relies on a third-party API; for reference only");
-    EXPECT_FALSE(dialogs->messages().first().cancelable);
+    ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));
+    EXPECT_EQ(answers.asked().first().title, "Tip");
+    EXPECT_EQ(answers.asked().first().text, "Relies on a third-party API; for reference only");
+    // Without cancel: the one button confirms.
+    EXPECT_EQ(answers.asked().first().buttons, QStringList{"Confirm"});
 }
 
 TEST_F(NetworkDetectionTest, LoadingAnsweredAndFailedWideAndNarrowLightAndDark)

@@ -4,15 +4,18 @@
 #include "app/models/log.h"
 #include "app/actions/store_action.h"
 #include "app/providers/app_state_cells.h"
-#include "tests/support/recording_dialogs.h"
 #include "app/providers/settings_cells.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <memory>
 
 namespace developerviewtest {
@@ -48,12 +51,15 @@ struct DeveloperScene
         navigator = scene.mount(new ui::Navigator(&scene.window()), size);
         page = makeScreen<DeveloperView>(navigator.data());
         navigator->add(std::make_unique<ui::PageRoute>(page));
+        // The page asks its questions over the root navigator.
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
         logs = scene.container().listen(logsProvider, [](const auto &) {});
         scene.settle();
     }
 
     ~DeveloperScene()
     {
+        root.reset();
         delete navigator.data();
         scene.settle();
         runPosted();
@@ -80,6 +86,7 @@ struct DeveloperScene
     ScreenScene scene;
     QPointer<ui::Navigator> navigator;
     QPointer<DeveloperView> page;
+    std::unique_ptr<ui::RootNavigatorScope> root;
     cells::Subscription logs;
 };
 
@@ -146,30 +153,31 @@ TEST(DeveloperView, ClearDataOnlyAfterConfirm)
     const struct
     {
         const char *name;
-        std::optional<bool> answer;
+        std::any answer;
         int clears;
-    } cases[] = {{"cancel", false, 0}, {"dismissed", std::nullopt, 0}, {"confirm", true, 1}};
+    } cases[] = {{"cancel", false, 0}, {"dismissed", std::any(), 0}, {"confirm", true, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto dialogs = std::make_shared<RecordingDialogs>();
-        if (c.answer)
-            dialogs->messageAnswers = {*c.answer};
-        const auto previous = installDialogs(dialogs);
-        {
-            DeveloperScene s;
-            ListItem *clear = s.row(QStringLiteral("Clear data"));
-            ASSERT_NE(clear, nullptr);
-            clear->tap();
-            s.scene.settle();
+        DeveloperScene s;
+        testsupport::DialogAnswers answers(s.navigator);
+        answers.answers = {c.answer};
+        ListItem *clear = s.row(QStringLiteral("Clear data"));
+        ASSERT_NE(clear, nullptr);
+        clear->tap();
+        ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));
+        EXPECT_EQ(answers.asked()[0].title, QStringLiteral("Tip"));
+        EXPECT_EQ(answers.asked()[0].text, QStringLiteral("Are you sure you want to clear all data?"));
+        EXPECT_EQ(answers.asked()[0].buttons, QStringList({"Cancel", "Confirm"}));
+        ASSERT_NE(s.store, nullptr);
+        if (c.clears) {
+            EXPECT_TRUE(spinUntil([&] { return s.store->clears == c.clears; }));
+        } else {
+            // The page resumes from the event loop after the answer: what was
+            // posted by then has run once the posted events are delivered.
             runPosted();
-            ASSERT_EQ(dialogs->messages().size(), 1);
-            EXPECT_EQ(dialogs->messages()[0].title, QStringLiteral("Tip"));
-            EXPECT_EQ(dialogs->messages()[0].text, QStringLiteral("Are you sure you want to clear all data?"));
-            ASSERT_NE(s.store, nullptr);
-            EXPECT_EQ(s.store->clears, c.clears);
-            EXPECT_EQ(s.store->shakes, 0);
+            EXPECT_EQ(s.store->clears, 0);
         }
-        (void)installDialogs(previous);
+        EXPECT_EQ(s.store->shakes, 0);
     }
 }
 

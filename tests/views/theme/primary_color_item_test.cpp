@@ -8,6 +8,7 @@
 #include "app/widgets/inputs/palette.h"
 #include "app/widgets/inputs/slider.h"
 #include "platform/colour/hct.h"
+#include "tests/support/await_task.h"
 #include "tests/views/theme/theme_scene.h"
 
 #include <QAccessible>
@@ -52,6 +53,16 @@ struct ColorScene : ThemeScene
     void press(Button *button)
     {
         button->click();
+        settle();
+    }
+    // Presses `button` and waits until the question it asks is answered;
+    // the item resumes from the event loop after the answer, so what it
+    // does then is done once the posted events are delivered.
+    void pressAndAnswer(Button *button)
+    {
+        const qsizetype before = answers.asked().size();
+        button->click();
+        ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == before + 1; }));
         settle();
     }
     [[nodiscard]] bool removing() const
@@ -187,19 +198,20 @@ TEST(PrimaryColorItem, DeleteAsksFirstAndOnlyAConfirmationRemoves)
 {
     const struct
     {
-        std::optional<bool> answer;
+        const char *name;
+        std::any answer;
         bool removed;
-    } cases[] = {{true, true}, {false, false}, {std::nullopt, false}};
+    } cases[] = {{"confirmed", true, true}, {"declined", false, false}, {"dismissed", std::any(), false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.answer ? (*c.answer ? "confirmed" : "declined") : "dismissed");
+        SCOPED_TRACE(c.name);
         ColorScene s;
         s.store([](ThemeProps &p) { p.primaryColor = blue; });
-        s.dialogs.recorded().messageAnswers = {c.answer};
+        s.answers.answers = {c.answer};
         s.rightClick(blue);
-        s.press(s.tile(blue)->deleteTarget());
-        ASSERT_EQ(s.dialogs.recorded().messages().size(), 1);
-        EXPECT_EQ(s.dialogs.recorded().messages().front().text,
-                  "Are you sure you want to delete this Color schemes?");
+        s.pressAndAnswer(s.tile(blue)->deleteTarget());
+        ASSERT_EQ(s.answers.asked().size(), 1);
+        EXPECT_EQ(s.answers.asked().front().text, "Are you sure you want to delete this Color schemes?");
+        EXPECT_EQ(s.answers.asked().front().buttons, QStringList({"Cancel", "Confirm"}));
         EXPECT_EQ(s.theme().primaryColors.contains(blue), !c.removed);
         if (c.removed) {
             // The chosen colour went: the default seed, still listed, takes over.
@@ -226,10 +238,10 @@ TEST(PrimaryColorItem, ResetAsksAndKeepsTheOtherChoices)
             p.fontFamily = QStringLiteral("DejaVu Serif");
         });
         const ThemeProps before = s.theme();
-        s.dialogs.recorded().messageAnswers = {confirmed};
-        s.press(s.item()->resetButton());
-        ASSERT_EQ(s.dialogs.recorded().messages().size(), 1);
-        EXPECT_EQ(s.dialogs.recorded().messages().front().text, "Are you sure you want to reset?");
+        s.answers.answers = {confirmed};
+        s.pressAndAnswer(s.item()->resetButton());
+        ASSERT_EQ(s.answers.asked().size(), 1);
+        EXPECT_EQ(s.answers.asked().front().text, "Are you sure you want to reset?");
         const ThemeProps after = s.theme();
         if (!confirmed) {
             EXPECT_EQ(after, before);

@@ -2,7 +2,8 @@
 
 // The theme page on a navigator over a scene's container (the built-in
 // English texts: no catalogue is loaded, which would outlive the test), above
-// a plain first page (so that Back can leave it), with dialogs recorded.
+// a plain first page (so that Back can leave it), with notices recorded and
+// the kit's dialogs answered from `answers`.
 
 #include "app/models/appearance_props.h"
 #include "app/providers/settings_cells.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/route/root_navigator.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
@@ -31,6 +33,7 @@ struct ThemeScene
         page = makeScreen<ThemeView>(navigator.data());
         navigator->add(std::make_unique<ui::PageRoute>(page));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers.attach(navigator);
         settle();
     }
 
@@ -70,6 +73,7 @@ struct ThemeScene
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
     QPointer<ThemeView> page;
+    testsupport::DialogAnswers answers;
 };
 
 } // namespace themescene

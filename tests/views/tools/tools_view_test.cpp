@@ -12,7 +12,6 @@
 #include "app/models/account_portal.h"
 #include "app/actions/lm_account.h"
 #include "app/widgets/buttons/buttons.h"
-#include "tests/support/recording_dialogs.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/providers/app_state_cells.h"
 #include "app/widgets/lists/settings_rows.h"
@@ -20,7 +19,9 @@
 #include "app/widgets/scaffold/scaffold.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
+#include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
@@ -260,7 +261,6 @@ namespace toolsaccounttest {
 // first and, cancelled, changes nothing.
 TEST(ToolsView, TheAccountRowOfASignedInUserAsksBeforeSigningOut)
 {
-    DialogsRecorder dialogs;
     toolsviewtest::ToolsScene s({400, 1100}, false);
     LmSubscription plan;
     plan.id = QStringLiteral("A");
@@ -284,15 +284,17 @@ TEST(ToolsView, TheAccountRowOfASignedInUserAsksBeforeSigningOut)
 
     auto *signOut = s.page->findChild<Button *>(QStringLiteral("lmSignOut"));
     ASSERT_NE(signOut, nullptr);
-    dialogs.recorded().messageAnswers = {false};
+    testsupport::DialogAnswers answers(s.navigator);
+    answers.answers = {false};
     signOut->click();
-    s.scene.settle();
-    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
-    const MessageDialog &asked = dialogs.recorded().messages().first();
+    ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));
+    const testsupport::DialogAnswers::Asked &asked = answers.asked().first();
     EXPECT_EQ(asked.title, QStringLiteral("退出登录"));
     EXPECT_EQ(asked.text, QStringLiteral("退出后将移除本机的订阅配置，下次登录会自动重新获取。"));
-    EXPECT_EQ(asked.confirmText, QStringLiteral("退出"));
-    EXPECT_EQ(asked.cancelText, QStringLiteral("取消"));
+    EXPECT_EQ(asked.buttons, QStringList({QStringLiteral("取消"), QStringLiteral("退出")}));
+    // The page resumes from the event loop after the answer: once the
+    // posted events are delivered, it has taken the answer.
+    runPosted();
     EXPECT_EQ(s.scene.container().read(lmAccountStateProvider), state);
 }
 
