@@ -14,14 +14,15 @@
 #include "app/providers/ip_quality_cells.h"
 #include "app/providers/settings_cells.h"
 
-#include "platform/cells/microtask.h"
 #include "platform/ui/scope/app_lifecycle.h"
 
+#include "tests/support/run_until_idle.h"
 #include "tests/support/screen_scene.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
+#include <gtest/gtest.h>
+
 #include <QCoroSignal>
 #include <QHash>
 #include <QStringList>
@@ -126,10 +127,7 @@ public:
     // Lets posted answers and microtasks run out, then frames.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            cells::drainMicrotasks();
-        }
+        EXPECT_TRUE(testsupport::runUntilIdle());
         scene.settle();
     }
     // Changes the stored settings, then settles.

@@ -11,8 +11,7 @@
 #include "app/widgets/text/text.h"
 #include "app/widgets/popups/tooltip.h"
 
-#include "platform/cells/microtask.h"
-
+#include "tests/support/run_until_idle.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/route_cards_test_support.h"
 
@@ -90,12 +89,10 @@ protected:
         co_return reply();
     }
 
+    // Lets posted answers and microtasks run out, then frames.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            cells::drainMicrotasks();
-        }
+        EXPECT_TRUE(testsupport::runUntilIdle());
         scene.settle();
     }
     void release()
