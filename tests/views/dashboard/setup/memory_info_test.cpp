@@ -9,6 +9,7 @@
 #include "tests/support/golden_check.h"
 
 #include "tests/support/log_capture.h"
+#include "tests/support/run_until_idle.h"
 #include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
@@ -272,6 +273,14 @@ TEST(MemoryInfo, NoReadingWhileTheWindowIsHidden)
     EXPECT_GT(s.memory.statsCalls, calls);
 }
 
+// One frame later on the scene's clock, with the work it posts (the
+// layouts among it) done, unsettled.
+void frameAfter(MemoryScene &s, std::chrono::milliseconds time)
+{
+    s.scene.clock().advance(time);
+    ASSERT_TRUE(testsupport::runUntilIdle());
+}
+
 TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenTheCoreStops)
 {
     MemoryScene s;
@@ -297,8 +306,7 @@ TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenThe
         ui::MotionScope motion(false);
         // The reading is taken again at once as the core goes.
         s.connect(false);
-        s.scene.clock().advance(16ms);
-        QCoreApplication::sendPostedEvents();
+        frameAfter(s, 16ms);
         EXPECT_FALSE(sheet->showsCoreStats());
         EXPECT_TRUE(sheet->coreSection()->isSwitching());
         EXPECT_NE(sheet->coreSection()->child(), detailed);
@@ -315,21 +323,12 @@ AnimatedSizeBox *coreSizeOf(MemoryDetailSheet *sheet)
     return dynamic_cast<AnimatedSizeBox *>(sheet->coreSection()->parentWidget());
 }
 
-// One frame later on the scene's clock, with its layouts done, unsettled.
-void frameAfter(MemoryScene &s, std::chrono::milliseconds time)
-{
-    s.scene.clock().advance(time);
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::sendPostedEvents();
-}
-
-// The core has stopped: the reading taken at once has turned the sheet to
-// "Core is not running"; one frame on, the section starts to change.
+// The core has stopped: in the next frame the reading taken at once turns
+// the sheet to "Core is not running" and the section starts to change.
 void untilCoreStops(MemoryScene &s, MemoryDetailSheet *sheet)
 {
-    for (int i = 0; i < 200 && sheet->showsCoreStats(); ++i)
-        frameAfter(s, 16ms);
     frameAfter(s, 16ms);
+    ASSERT_FALSE(sheet->showsCoreStats());
 }
 
 TEST(MemoryDetailSheet, TheCoreSectionsHeightFollowsItsRowsWhileItCrossFades)
