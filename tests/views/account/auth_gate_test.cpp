@@ -11,6 +11,7 @@
 #include "app/widgets/boxes/surface_box.h"
 #include "app/widgets/feedback/loading.h"
 
+#include "tests/support/run_until_idle.h"
 #include "tests/support/screen_scene.h"
 
 #include "platform/cells/cells.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ struct GateFixture
         LmAccountState state = container.read(lmAccountStateProvider);
         state.stage = stage;
         setAccount(state);
-        QCoreApplication::processEvents();
+        // The gate hears of it from the posted work the change starts.
+        EXPECT_TRUE(testsupport::runUntilIdle());
     }
 
     cells::ProviderContainer container;
@@ -165,7 +166,7 @@ TEST(AuthGateTest, BeforeTheTermsAreAgreedTheProgramShows)
         p.acceptedDisclaimerVersion = 0;
         return p;
     });
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::runUntilIdle());
     EXPECT_EQ(f.gate->shows(), GateShows::program);
     EXPECT_NE(ui::rootNavigator(), nullptr);
 }

@@ -19,6 +19,7 @@
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/portal_test_server.h"
+#include "tests/support/run_until_idle.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
@@ -163,13 +164,11 @@ TEST(LoginPortalTest, AFailureOutsideTheServiceShowsTheGeneralText)
 }
 
 // Lets a field that grew (its error under it) reach the card and the
-// column: each layout level posts its request to the next.
+// column: each layout level posts its request to the next, until none is
+// left.
 void flushLayouts()
 {
-    for (int i = 0; i < 8; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::processEvents();
-    }
+    ASSERT_TRUE(testsupport::runUntilIdle());
 }
 
 void shoot(PortalScene &s, const QString &name)
