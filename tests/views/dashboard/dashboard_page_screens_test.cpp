@@ -3,6 +3,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/grid/super_grid_flight.h"
 
+#include "tests/support/run_until_idle.h"
 #include "tests/views/dashboard/dashboard_page_support.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,19 @@ void expectSettledLooksLike(ScreenScene &scene, const QString &name)
         scene.settle();
     }
     scene.expectLooksLike(name);
+}
+
+// The test clock a millisecond at a time up to the next frame, as a
+// screen's refresh would come, then the work that frame posted. False when
+// no frame is wanted.
+[[nodiscard]] bool untilNextFrame(ScreenScene &scene)
+{
+    if (!scene.clock().framesWanted())
+        return false;
+    const std::int64_t before = scene.frames().frameCount();
+    while (scene.frames().frameCount() == before)
+        scene.clock().advance(1ms);
+    return testsupport::runUntilIdle();
 }
 
 void shoot(PageScene &s, const QString &name)
@@ -100,20 +114,22 @@ TEST(DashboardPageScreens, AnAddedCardFliesFromTheSheetIntoItsSlot)
         // are grabbed as they are, without settling.
         ui::MotionScope motion(false);
         QTest::mouseClick(badge->button(), Qt::LeftButton, {}, badge->button()->rect().center());
-        supergrid::Flight *flight = nullptr;
+        // The sheet hands the card over and the card takes off at the end
+        // of a later frame; frames run while the sheet goes, so a card that
+        // never takes off fails once they stop.
         QString key;
-        for (int ms = 0; ms < 2000 && !flight; ++ms) {
-            s.scene.clock().advance(1ms);
-            QCoreApplication::sendPostedEvents();
+        supergrid::Flight *flight = nullptr;
+        while (!flight) {
+            ASSERT_TRUE(untilNextFrame(s.scene));
             key = s.keysShown().last();
             flight = s.view->grid()->flightOf(key);
         }
-        ASSERT_TRUE(flight);
         EXPECT_LT(flight->progress(), 0.1);
         expectFrame(s.scene, "page-add-flight-0");
-        for (int ms = 0; ms < 2000 && flight && flight->progress() < 0.5; ++ms) {
-            s.scene.clock().advance(1ms);
-            QCoreApplication::sendPostedEvents();
+        // Frame by frame to the first past half way; a flight that lands
+        // before goes, and fails the check.
+        while (flight && flight->progress() < 0.5) {
+            ASSERT_TRUE(untilNextFrame(s.scene));
             flight = s.view->grid()->flightOf(key);
         }
         ASSERT_TRUE(flight);
