@@ -16,7 +16,7 @@
 // An answer is the value the dialog closes with: a bool for a message
 // (true: confirm, false: cancel), a QString or a QList<UrlEntry> for the
 // input dialogs; an empty answer dismisses it. With no answer left the
-// dialog stays open.
+// dialog stays open until `answerOpen`.
 
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
@@ -79,6 +79,20 @@ public:
         return dialog == _answered ? nullptr : dialog;
     }
 
+    // Answers the dialog open now with `answer`, as the next of `answers`
+    // would, for a test that holds a question open before it answers; false
+    // when none is open.
+    bool answerOpen(std::any answer)
+    {
+        CommonDialog *dialog = open();
+        if (!dialog)
+            return false;
+        _answered = dialog;
+        _asked.append(askedOf(dialog));
+        popDialog(dialog, std::move(answer));
+        return true;
+    }
+
     QList<std::any> answers;
 
 private:
@@ -94,12 +108,8 @@ private:
 
     void answerTop()
     {
-        CommonDialog *dialog = top();
-        if (!dialog || dialog == _answered || answers.isEmpty())
-            return;
-        _answered = dialog;
-        _asked.append(askedOf(dialog));
-        popDialog(dialog, answers.takeFirst());
+        if (open() && !answers.isEmpty())
+            answerOpen(answers.takeFirst());
     }
 
     static Asked askedOf(CommonDialog *dialog)
