@@ -15,7 +15,7 @@
 #include "app/widgets/text/filter_regex_text.h"
 #include "app/widgets/text/text.h"
 #include "tests/views/shared/form/form_test_support.h"
-#include "tests/support/recording_dialogs.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -138,29 +138,30 @@ TEST_F(FormWidgets, ATitleTakesTheRoomAShortTrailingViewLeaves)
 
 TEST_F(FormWidgets, TipButtonShowsItsMessageAndSaveBlockedOffersOnlyConfirm)
 {
-    DialogsRecorder dialogs;
-    ScreenScene scene(QStringLiteral("form"));
+    // The tip on a page of a root navigator, over which its messages open.
+    formtest::FormScene scene(QSize(200, 80));
+    testsupport::DialogAnswers answers;
     auto *tip = new CustomIssueButton;
     tip->setIssues({MissingDialerIssue{.name = "HK"}, EmptyNameIssue{}});
-    scene.mount(column({tip}), QSize(200, 80));
-    expectBoth(scene, QStringLiteral("info-button"));
+    scene.push(column({tip}));
+    scene.expectBoth(QStringLiteral("info-button"));
 
     auto *button = descendantOf<Button>(tip);
     ASSERT_TRUE(button);
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Tip"));
+    answers.answers = {true, true};
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Space);
-    scene.settle();
-    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
-    const MessageDialog &shown = dialogs.recorded().messages().at(0);
+    ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));
+    const testsupport::DialogAnswers::Asked &shown = answers.asked().at(0);
     EXPECT_EQ(shown.title, QStringLiteral("Tip"));
     EXPECT_EQ(shown.text, QStringLiteral("• The dialer proxy HK does not exist\n• The name is empty"));
-    EXPECT_TRUE(shown.cancelable);
+    EXPECT_EQ(shown.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Confirm")}));
 
     awaitTask(showSaveBlocked(tip, QStringLiteral("The name is empty")));
-    ASSERT_EQ(dialogs.recorded().messages().size(), 2);
-    EXPECT_EQ(dialogs.recorded().messages().at(1).title, QStringLiteral("Can't save"));
-    EXPECT_FALSE(dialogs.recorded().messages().at(1).cancelable) << "only Confirm";
+    ASSERT_EQ(answers.asked().size(), 2);
+    EXPECT_EQ(answers.asked().at(1).title, QStringLiteral("Can't save"));
+    EXPECT_EQ(answers.asked().at(1).buttons, QStringList{QStringLiteral("Confirm")}) << "only Confirm";
 }
 
 // A row in error keeps its info button's glyph in the error colour, while

@@ -16,6 +16,7 @@
 #include "app/widgets/scroll/scroll.h"
 #include "app/widgets/cards/card.h"
 #include "platform/ui/focus/page_focus.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 
 #include <QApplication>
@@ -94,8 +95,9 @@ protected:
         scene.settle();
     }
 
-    DialogsRecorder dialogs;
     FormScene scene;
+    // Answers the page's questions, which open over the scene's navigator.
+    testsupport::DialogAnswers answers{scene.navigator};
     Host host;
 };
 
@@ -174,7 +176,7 @@ TEST_F(ListEditorPageTest, DeleteHandsOverOnlyTheShownSelectionAfterConfirm)
     other->setQuery(QStringLiteral("x"));
     ASSERT_EQ(other->content().visibleSelection, (QStringList{"b", "c"}));
 
-    dialogs.recorded().messageAnswers = {false, std::nullopt, true};
+    answers.answers = {false, std::any(), true};
     awaitTask(other->deleteSelected());
     awaitTask(other->deleteSelected());
     EXPECT_TRUE(host.deleted.isEmpty()) << "Cancel and dismissal change nothing";
@@ -182,10 +184,9 @@ TEST_F(ListEditorPageTest, DeleteHandsOverOnlyTheShownSelectionAfterConfirm)
     ASSERT_EQ(host.deleted.size(), 1);
     EXPECT_EQ(host.deleted.at(0), (QSet<QString>{"b", "c"}));
     EXPECT_EQ(other->selection(), (QSet<QString>{"a", "d", "e", "f"}));
-    ASSERT_EQ(dialogs.recorded().messages().size(), 3);
-    EXPECT_EQ(dialogs.recorded().messages().at(0).text,
-              QStringLiteral("Are you sure you want to delete the selected Filters?"));
-    EXPECT_EQ(dialogs.recorded().messages().at(0).title, QStringLiteral("Tip"));
+    ASSERT_EQ(answers.asked().size(), 3);
+    EXPECT_EQ(answers.asked().at(0).text, QStringLiteral("Are you sure you want to delete the selected Filters?"));
+    EXPECT_EQ(answers.asked().at(0).title, QStringLiteral("Tip"));
     (void)page;
 }
 
@@ -308,8 +309,8 @@ TEST_F(ListEditorPageTest, OnlyRowsOnScreenAreBuiltUntilThePageHasArrived)
 
 TEST(ListEditorPageRules, RulesAreKeyedByIdAndDeletedByThem)
 {
-    DialogsRecorder dialogs;
     FormScene scene;
+    testsupport::DialogAnswers answers{scene.navigator};
     const QList<Rule> rules = {Rule{.id = 7, .content = QStringLiteral("a.com"), .ruleTarget = QStringLiteral("DIRECT")},
                                Rule{.id = 9, .content = QStringLiteral("b.com"), .ruleTarget = QStringLiteral("REJECT")}};
     QList<QSet<qint64>> deleted;
@@ -330,7 +331,7 @@ TEST(ListEditorPageRules, RulesAreKeyedByIdAndDeletedByThem)
     EXPECT_EQ(page->content().rows.at(1).key, QStringLiteral("9"));
     page->setQuery(QStringLiteral("reject"));
     page->selectAll();
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     awaitTask(page->deleteSelected());
     EXPECT_EQ(deleted, (QList<QSet<qint64>>{{9}}));
 }

@@ -4,7 +4,6 @@
 
 #include "app/views/shared/form/nested_form_sheet.h"
 
-#include "app/ui_services/dialog_service.h"
 #include "app/widgets/dialogs/dialog.h"
 #include "app/screen_support/page_scopes.h"
 #include "app/providers/editor_cells.h"
@@ -13,11 +12,9 @@
 #include "tests/views/shared/form/form_test_support.h"
 #include "platform/cells/task.h"
 #include "platform/ui/route/ui_navigation.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/recording_dialogs.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPromise>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -56,52 +53,6 @@ public:
         });
     }
     Rule shown;
-};
-
-// Dialogs whose questions stay open until the test answers them.
-class HeldDialogs : public RecordingDialogs
-{
-public:
-    using Answer = std::optional<bool>;
-
-    QCoro::Task<Answer> showMessage(MessageDialog dialog) override
-    {
-        asked.append(dialog.text);
-        auto promise = std::make_shared<QPromise<Answer>>();
-        promise->start();
-        _open.append(promise);
-        QFuture<Answer> future = promise->future();
-        co_return co_await future;
-    }
-    void answer(Answer value)
-    {
-        ASSERT_FALSE(_open.isEmpty());
-        const std::shared_ptr<QPromise<Answer>> promise = _open.takeFirst();
-        promise->addResult(value);
-        promise->finish();
-    }
-    [[nodiscard]] qsizetype openQuestions() const { return _open.size(); }
-
-    QStringList asked;
-
-private:
-    QList<std::shared_ptr<QPromise<Answer>>> _open;
-};
-
-// Installs the given dialogs while it lives.
-class InstalledDialogs
-{
-public:
-    explicit InstalledDialogs(std::shared_ptr<Dialogs> dialogs)
-        : _previous(installDialogs(std::move(dialogs)))
-    {
-    }
-    ~InstalledDialogs() { installDialogs(std::move(_previous)); }
-    InstalledDialogs(const InstalledDialogs &) = delete;
-    InstalledDialogs &operator=(const InstalledDialogs &) = delete;
-
-private:
-    std::shared_ptr<Dialogs> _previous;
 };
 
 class NestedFormSheetTest : public ::testing::Test
@@ -148,28 +99,54 @@ protected:
         scene.settle();
         ASSERT_TRUE(sheet->sheet()->hasPushedPages());
     }
+    // The texts of the questions answered so far.
     [[nodiscard]] QStringList asked() const
     {
         QStringList out;
-        for (const MessageDialog &m : dialogs.recorded().messages())
-            out.append(m.text);
+        for (const testsupport::DialogAnswers::Asked &question : answers.asked())
+            out.append(question.text);
         return out;
     }
     [[nodiscard]] bool isOpen() { return sheet && sheet->isVisible(); }
+    // A request to leave; it returns once the question it asks, if any, is
+    // answered and what the answer starts is done.
     void dismiss()
     {
         sheet->sheet()->handleDismiss();
-        scene.settle();
+        settleRequest();
     }
     void back()
     {
         sheet->sheet()->handlePop();
+        settleRequest();
+    }
+    void settleRequest()
+    {
+        EXPECT_TRUE(spinUntil([&] { return !sheet || !sheet->isBusy(); })) << "a question is left unanswered";
         scene.settle();
+    }
+    // Requests while a question stays open: each returns at once.
+    void dismissHeld()
+    {
+        sheet->sheet()->handleDismiss();
+        scene.settle();
+    }
+    void backHeld()
+    {
+        sheet->sheet()->handlePop();
+        scene.settle();
+    }
+    // The question held open, once it is on top.
+    [[nodiscard]] CommonDialog *heldQuestion()
+    {
+        EXPECT_TRUE(spinUntil([&] { return answers.open() != nullptr; }));
+        return answers.open();
     }
 
     const Rule kRule{.id = 5, .content = QStringLiteral("a.com"), .ruleTarget = QStringLiteral("DIRECT")};
-    DialogsRecorder dialogs;
     FormScene scene;
+    // Answers the sheet's questions, which open over the scene's navigator.
+    testsupport::DialogAnswers answers{scene.navigator};
     QPointer<NestedFormSheetBase> sheet;
     QPointer<RuleForm> form;
     int saves = 0;
@@ -188,13 +165,13 @@ TEST_F(NestedFormSheetTest, UnchangedWithAnInnerPageADismissalAsksToExit)
 {
     open();
     pushInner();
-    dialogs.recorded().messageAnswers = {false};
+    answers.answers = {false};
     dismiss();
     EXPECT_EQ(asked(), QStringList{kExit});
     ASSERT_TRUE(isOpen()) << "Cancel keeps the sheet";
     EXPECT_TRUE(sheet->sheet()->hasPushedPages()) << "with its inner page";
 
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     dismiss();
     EXPECT_FALSE(isOpen()) << "Confirm closes the whole sheet";
     EXPECT_EQ(saves, 0);
@@ -205,7 +182,7 @@ TEST_F(NestedFormSheetTest, ChangedWithAnInnerPageGoesStraightToSave)
     open();
     edit(QStringLiteral("REJECT"));
     pushInner();
-    dialogs.recorded().messageAnswers = {std::nullopt};
+    answers.answers = {std::any()};
     dismiss();
     EXPECT_EQ(asked(), QStringList{kSave});
     EXPECT_TRUE(isOpen()) << "dismissing the question keeps the sheet";
@@ -215,7 +192,7 @@ TEST_F(NestedFormSheetTest, ChangedAtTheRootBackAsksToSaveConfirmSavesCancelClos
 {
     open();
     edit(QStringLiteral("REJECT"));
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     back();
     EXPECT_EQ(asked(), QStringList{kSave});
     EXPECT_EQ(saves, 1);
@@ -223,7 +200,7 @@ TEST_F(NestedFormSheetTest, ChangedAtTheRootBackAsksToSaveConfirmSavesCancelClos
 
     open();
     edit(QStringLiteral("REJECT"));
-    dialogs.recorded().messageAnswers = {false};
+    answers.answers = {false};
     back();
     EXPECT_EQ(saves, 1) << "Cancel drops the changes";
     EXPECT_FALSE(isOpen());
@@ -249,13 +226,13 @@ TEST_F(NestedFormSheetTest, AFailedSaveKeepsTheSheetAndTheNextRequestAsksAgain)
     open();
     edit(QStringLiteral("REJECT"));
     failing = true;
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     back();
     EXPECT_EQ(saves, 1);
     ASSERT_TRUE(isOpen());
     EXPECT_FALSE(sheet->isBusy());
     failing = false;
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     back();
     EXPECT_EQ(asked(), (QStringList{kSave, kSave}));
     EXPECT_EQ(saves, 2);
@@ -268,6 +245,7 @@ TEST_F(NestedFormSheetTest, AClosedByTheFormItselfAsksNothing)
     edit(QStringLiteral("REJECT"));
     ui::safeNestedPop(form);
     scene.settle();
+    EXPECT_FALSE(answers.open());
     EXPECT_TRUE(asked().isEmpty());
     EXPECT_FALSE(isOpen());
 }
@@ -283,7 +261,7 @@ TEST_F(NestedFormSheetTest, BindSaveOutsideDoesNothingAndALaterOneReplaces)
         co_return;
     });
     edit(QStringLiteral("REJECT"));
-    dialogs.recorded().messageAnswers = {true};
+    answers.answers = {true};
     back();
     EXPECT_EQ(later, 1);
     EXPECT_EQ(saves, 0);
@@ -306,30 +284,34 @@ TEST_F(NestedFormSheetTest, TheFormReadsItsScopeAndProfileId)
 
 TEST_F(NestedFormSheetTest, ARequestWhileAQuestionIsOpenAsksNothingMore)
 {
-    const auto held = std::make_shared<HeldDialogs>();
-    const InstalledDialogs installed(held);
     open();
     edit(QStringLiteral("REJECT"));
-    dismiss();
-    ASSERT_EQ(held->asked, QStringList{kSave});
-    dismiss();
-    back();
-    EXPECT_EQ(held->asked, QStringList{kSave}) << "the open question is the only one";
-    EXPECT_EQ(held->openQuestions(), 1);
+    dismissHeld();
+    CommonDialog *question = heldQuestion();
+    ASSERT_TRUE(question);
+    const std::size_t routes = scene.routeCount();
+    // Each request returns at once: a second question would be on top now.
+    dismissHeld();
+    backHeld();
+    EXPECT_EQ(answers.open(), question) << "the open question is the only one";
+    EXPECT_EQ(scene.routeCount(), routes);
     EXPECT_TRUE(isOpen());
-    held->answer(true);
-    scene.settle();
+    ASSERT_TRUE(answers.answerOpen(true));
+    settleRequest();
+    EXPECT_EQ(asked(), QStringList{kSave});
     EXPECT_EQ(saves, 1) << "one answer, one save";
     EXPECT_FALSE(isOpen());
 
     open();
     pushInner();
-    dismiss();
-    ASSERT_EQ(held->asked, (QStringList{kSave, kExit}));
-    dismiss();
-    EXPECT_EQ(held->asked, (QStringList{kSave, kExit}));
-    held->answer(false);
-    scene.settle();
+    dismissHeld();
+    question = heldQuestion();
+    ASSERT_TRUE(question);
+    dismissHeld();
+    EXPECT_EQ(answers.open(), question);
+    ASSERT_TRUE(answers.answerOpen(false));
+    settleRequest();
+    EXPECT_EQ(asked(), (QStringList{kSave, kExit}));
     EXPECT_TRUE(isOpen()) << "Cancel keeps the sheet";
     EXPECT_FALSE(sheet->isBusy()) << "and the next request may ask again";
 }
@@ -352,23 +334,22 @@ TEST_F(NestedFormSheetTest, TheSheetAndItsInnerPageLookWide)
     scene.expectBoth(QStringLiteral("nested-form-inner-wide"));
 }
 
-// The question as the app's dialog service shows it over the sheet; Escape
+// The question as the kit's message dialog shows it over the sheet; Escape
 // answers nothing and keeps the sheet.
 TEST_F(NestedFormSheetTest, TheSaveQuestionLooks)
 {
-    const InstalledDialogs installed(std::make_shared<DialogService>());
     for (const auto &[size, name] : {std::pair{QSize(400, 760), "nested-form-save-question-narrow"},
                                      std::pair{QSize(1000, 700), "nested-form-save-question-wide"}}) {
         SCOPED_TRACE(name);
         scene.scene->resize(size);
         open();
         edit(QStringLiteral("REJECT"));
-        back();
-        auto *question = descendantOf<CommonDialog>(&scene.scene->window());
+        backHeld();
+        auto *question = heldQuestion();
         ASSERT_TRUE(question);
         scene.expectBoth(QString::fromLatin1(name));
         QTest::keyClick(question, Qt::Key_Escape);
-        scene.settle();
+        settleRequest();
         EXPECT_FALSE(descendantOf<CommonDialog>(&scene.scene->window()));
         ASSERT_TRUE(isOpen());
         sheet->close();
@@ -380,11 +361,12 @@ TEST_F(NestedFormSheetTest, TheSaveQuestionAsAsked)
 {
     open();
     edit(QStringLiteral("REJECT"));
+    answers.answers = {std::any()};
     back();
-    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
-    const MessageDialog &question = dialogs.recorded().messages().at(0);
+    ASSERT_EQ(answers.asked().size(), 1);
+    const testsupport::DialogAnswers::Asked &question = answers.asked().at(0);
     EXPECT_EQ(question.title, QStringLiteral("Tip"));
-    EXPECT_TRUE(question.cancelable);
+    EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Confirm")}));
     EXPECT_TRUE(isOpen()) << "no answer keeps the sheet";
 }
 
