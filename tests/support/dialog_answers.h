@@ -57,17 +57,15 @@ public:
 
     void attach(ui::Navigator *navigator)
     {
-        // A new guard: the watch of the navigator before, and a look at it
-        // still queued, go with the old one.
-        _guard = std::make_unique<QObject>();
+        // A new watcher: the old one's connection and pending looks go with
+        // it, as they do when the answers go before the navigator.
+        _watcher = std::make_unique<QObject>();
         _navigator = navigator;
         if (!navigator)
             return;
-        // Looked at once the change of routes is done. Both run on the
-        // guard, so that neither reaches this object once it has gone
-        // while the navigator stays.
-        QObject::connect(navigator, &ui::Navigator::historyChanged, _guard.get(), [this] {
-            QMetaObject::invokeMethod(_guard.get(), [this] { answerTop(); }, Qt::QueuedConnection);
+        // Looked at once the change of routes is done.
+        QObject::connect(navigator, &ui::Navigator::historyChanged, _watcher.get(), [this] {
+            QMetaObject::invokeMethod(_watcher.get(), [this] { answerTop(); }, Qt::QueuedConnection);
         });
     }
 
@@ -137,7 +135,7 @@ private:
     }
 
     QPointer<ui::Navigator> _navigator;
-    std::unique_ptr<QObject> _guard;
+    std::unique_ptr<QObject> _watcher;
     QPointer<CommonDialog> _answered;
     QList<Asked> _asked;
 };
