@@ -17,10 +17,12 @@
 #include "app/widgets/clock/wall_clock.h"
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 
 #include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
@@ -526,21 +528,27 @@ struct EditorScene
         tenlowtest::ensureInitialised();
         navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(1000, 640));
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers.attach(navigator);
     }
 
+    // Pushes the editor and waits until it shows its text.
     void push(EditorPage *editor)
     {
         page = editor;
         navigator->pushRoute(std::make_unique<ui::PageRoute>(editor));
-        for (int round = 0; round < 8; ++round) {
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(spinUntil([&] {
             scene.settle();
-        }
+            return !page || (page->view() && page->view()->hasEditor() && !page->view()->isLoading());
+        }));
     }
 
     providertest::Fixture files;
     ScreenScene scene;
     ui::Navigator *navigator = nullptr;
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    // Answers the editor's questions, which open over the navigator.
+    testsupport::DialogAnswers answers;
     QPointer<EditorPage> page;
 };
 
@@ -571,16 +579,18 @@ TEST(ProviderEditorPages, LeavingTheEditorAsksOnlyAfterAChangeUnderTheProvidersN
     EXPECT_FALSE(editor.page->isReadOnly());
     EXPECT_EQ(editor.page->content(), QStringLiteral("proxies: []\n"));
     EXPECT_TRUE(awaitTask(editor.page->handlePop()));
-    EXPECT_TRUE(editor.files.dialogs.recorded().messages().isEmpty());
+    EXPECT_FALSE(editor.answers.open());
+    EXPECT_TRUE(editor.answers.asked().isEmpty());
 
     editor.page->view()->editor()->setText(QStringLiteral("proxies: [a]\n"));
     editor.scene.settle();
     ASSERT_TRUE(editor.page->isDirty());
     // Dismissed: the page stays.
+    editor.answers.answers = {std::any()};
     EXPECT_FALSE(awaitTask(editor.page->handlePop()));
-    ASSERT_EQ(editor.files.dialogs.recorded().messages().size(), 1);
-    EXPECT_EQ(editor.files.dialogs.recorded().messages().at(0).text, QStringLiteral("Save the changes?"));
-    EXPECT_EQ(editor.files.dialogs.recorded().messages().at(0).title, std::optional<QString>(QStringLiteral("p")));
+    ASSERT_EQ(editor.answers.asked().size(), 1);
+    EXPECT_EQ(editor.answers.asked().at(0).text, QStringLiteral("Save the changes?"));
+    EXPECT_EQ(editor.answers.asked().at(0).title, QStringLiteral("p"));
     EXPECT_TRUE(editor.files.action->sideLoads.isEmpty());
 }
 

@@ -1,8 +1,13 @@
 #include "app/views/shared/providers/edit_provider.h"
 
 #include "app/l10n/l10n.h"
+#include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
+#include "platform/ui/route/route.h"
 #include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
+#include "tests/support/screen_scene.h"
 #include "tests/views/proxies/provider_test_support.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +72,25 @@ TEST(ProviderEdit, AsksBeforeLeavingChangesOnly)
         {"changed, cancelled: left unsaved", true, false, true, true, 0},
         {"changed, dismissed: stays", true, std::nullopt, false, true, 0},
     };
+    // The question opens over the window's navigator.
+    ScreenScene scene(QStringLiteral("providers"));
+    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 640));
+    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    const ui::RootNavigatorScope root(navigator);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Editing e;
+        testsupport::DialogAnswers answers(navigator);
         filetest::put(e.path, "payload: []\n");
         awaitTask(e.session->load());
-        if (c.answer)
-            e.f.dialogs.recorded().messageAnswers.append(*c.answer);
+        answers.answers = {c.answer ? std::any(*c.answer) : std::any()};
         const QString text = c.changed ? QStringLiteral("payload: [b]\n") : QStringLiteral("payload: []\n");
         EXPECT_EQ(awaitTask(e.session->pop(text)), c.leaves);
-        ASSERT_EQ(e.f.dialogs.recorded().messages().size(), c.asks ? 1 : 0);
+        EXPECT_FALSE(answers.open());
+        ASSERT_EQ(answers.asked().size(), c.asks ? 1 : 0);
         if (c.asks) {
-            EXPECT_EQ(e.f.dialogs.recorded().messages()[0].text, QStringLiteral("Save the changes?"));
-            EXPECT_EQ(e.f.dialogs.recorded().messages()[0].title.value_or(QString()), QStringLiteral("ads"));
+            EXPECT_EQ(answers.asked()[0].text, QStringLiteral("Save the changes?"));
+            EXPECT_EQ(answers.asked()[0].title, QStringLiteral("ads"));
         }
         EXPECT_EQ(e.closes, c.closes);
         const bool saved = c.answer.value_or(false);
