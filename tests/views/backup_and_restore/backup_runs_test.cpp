@@ -24,6 +24,7 @@
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/screen_scene.h"
 
@@ -86,6 +87,7 @@ protected:
         page = makeScreen<BackupAndRestore>(navigator.data());
         navigator->add(std::make_unique<ui::PageRoute>(page));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers.attach(navigator);
         scene->settle();
     }
 
@@ -107,7 +109,8 @@ protected:
         ASSERT_TRUE(spinUntil([this] { return page->connection().value().has_value(); }));
     }
 
-    // Runs a local restore, answering the options dialog with `option`.
+    // Runs a local restore, answering the options dialog with `option` and
+    // confirming the message the page may show at its end.
     void restoreLocally(RestoreOption option)
     {
         QCoro::Task<> running = page->restoreOnLocal();
@@ -116,7 +119,16 @@ protected:
         auto *dialog = route ? testsupport::descendantOf<RestoreOptionsDialog>(route->page()) : nullptr;
         ASSERT_NE(dialog, nullptr);
         dialog->row(option)->tap();
+        answers.answers = {true};
         awaitTask(std::move(running));
+        answers.answers.clear();
+    }
+    // Runs a backup, confirming the message the page may show at its end.
+    void backUp(QCoro::Task<> running)
+    {
+        answers.answers = {true};
+        awaitTask(std::move(running));
+        answers.answers.clear();
     }
 
     void seedTwoProfiles()
@@ -140,7 +152,10 @@ protected:
         return ids;
     }
 
-    [[nodiscard]] const QList<MessageDialog> &messages() const { return notices.recorded().messages(); }
+    // The messages of failed runs, which the runs' actions show.
+    [[nodiscard]] const QList<MessageDialog> &failures() const { return notices.recorded().messages(); }
+    // The messages of the page itself: a run's success.
+    [[nodiscard]] const QList<testsupport::DialogAnswers::Asked> &shown() const { return answers.asked(); }
 
     [[nodiscard]] QStringList workFolders() const
     {
@@ -154,6 +169,7 @@ protected:
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
+    testsupport::DialogAnswers answers;
     QPointer<BackupAndRestore> page;
 };
 
@@ -170,7 +186,7 @@ TEST_F(BackupRuns, AWebDavBackupLandsOnTheServerAndSaysSo)
         {"rclone, Basic", &davtest::startRclone, "/served"},
         {"lighttpd, Digest", &davtest::startLighttpd, "/www/remote/dav"},
     };
-    qsizetype shown = 0;
+    qsizetype count = 0;
     for (const auto &server : servers) {
         SCOPED_TRACE(server.name);
         QTemporaryDir served;
@@ -185,12 +201,13 @@ TEST_F(BackupRuns, AWebDavBackupLandsOnTheServerAndSaysSo)
         bind(base);
         ASSERT_EQ(page->connection().value(), std::optional<bool>(true));
 
-        awaitTask(page->backupOnWebDAV());
+        backUp(page->backupOnWebDAV());
 
-        ASSERT_EQ(messages().size(), shown + 1);
-        EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
-        EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Backup")));
-        shown = messages().size();
+        EXPECT_TRUE(failures().isEmpty());
+        ASSERT_EQ(shown().size(), count + 1);
+        EXPECT_EQ(shown().last().text, QStringLiteral("Backup successful"));
+        EXPECT_EQ(shown().last().title, QStringLiteral("Backup"));
+        count = shown().size();
         const QString archive = root + QLatin1String(server.served) + QStringLiteral("/Larkmoor/backup.zip");
         ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
         QTemporaryDir staging;
@@ -211,21 +228,23 @@ TEST_F(BackupRuns, ARefusedUploadShowsTheServersAnswerAndNoSuccess)
     ASSERT_TRUE(server.start());
     bind(server.url(QStringLiteral("/")));
 
-    awaitTask(page->backupOnWebDAV());
+    backUp(page->backupOnWebDAV());
 
-    ASSERT_EQ(messages().size(), 1);
+    ASSERT_EQ(failures().size(), 1);
     // The failure's user text, as every run shows a failed request.
-    EXPECT_EQ(messages().first().text, QStringLiteral("The server ran into a problem (HTTP 507). Try again later"));
-    EXPECT_EQ(messages().first().title, std::optional<QString>(QStringLiteral("Backup")));
+    EXPECT_EQ(failures().first().text, QStringLiteral("The server ran into a problem (HTTP 507). Try again later"));
+    EXPECT_EQ(failures().first().title, std::optional<QString>(QStringLiteral("Backup")));
+    EXPECT_TRUE(shown().isEmpty()) << "no success";
     EXPECT_EQ(workFolders(), QStringList{});
 }
 
 TEST_F(BackupRuns, CancellingTheSaveDialogShowsNothingAndLeavesNoArchive)
 {
-    awaitTask(page->backupOnLocal());
+    backUp(page->backupOnLocal());
 
     EXPECT_EQ(pickerService->saves, 1);
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(failures().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(workFolders(), QStringList{});
 }
 
@@ -237,10 +256,11 @@ TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
         DAVProps{.uri = QStringLiteral("http://127.0.0.1:9/"), .user = QStringLiteral("u"), .password = password});
     const QString archive = outside.filePath(QStringLiteral("kept.zip"));
     pickerService->saveTo = archive;
-    awaitTask(page->backupOnLocal());
+    backUp(page->backupOnLocal());
     ASSERT_TRUE(QFile::exists(archive));
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages().last().text, QStringLiteral("Backup successful"));
+    EXPECT_TRUE(failures().isEmpty());
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().last().text, QStringLiteral("Backup successful"));
     {
         // The archive holds no password in the clear.
         QTemporaryDir staging;
@@ -262,9 +282,10 @@ TEST_F(BackupRuns, ALocalRestoreBringsADeletedProfileBackWithItsFile)
 
     pickerService->pick = archive;
     restoreLocally(RestoreOption::onlyProfiles);
-    ASSERT_EQ(messages().size(), 2);
-    EXPECT_EQ(messages().last().text, QStringLiteral("Restore successful"));
-    EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+    EXPECT_TRUE(failures().isEmpty());
+    ASSERT_EQ(shown().size(), 2);
+    EXPECT_EQ(shown().last().text, QStringLiteral("Restore successful"));
+    EXPECT_EQ(shown().last().title, QStringLiteral("Restore"));
     EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/profiles/102.yaml")));
     // Only the profiles came back: the settings stay as they are.
@@ -313,12 +334,13 @@ TEST_F(BackupRuns, AnUnusableFileSaysWhyAndChangesNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype shown = messages().size();
+        const qsizetype count = failures().size();
         pickerService->pick = c.file;
         restoreLocally(RestoreOption::all);
-        ASSERT_EQ(messages().size(), shown + 1);
-        EXPECT_EQ(messages().last().text, c.text);
-        EXPECT_EQ(messages().last().title, std::optional<QString>(QStringLiteral("Restore")));
+        ASSERT_EQ(failures().size(), count + 1);
+        EXPECT_EQ(failures().last().text, c.text);
+        EXPECT_EQ(failures().last().title, std::optional<QString>(QStringLiteral("Restore")));
+        EXPECT_TRUE(shown().isEmpty()) << "no success";
         EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
         EXPECT_EQ(scene->container().read(appSettingProvider).testUrl, testUrl);
         EXPECT_EQ(workFolders(), QStringList{});
@@ -331,7 +353,8 @@ TEST_F(BackupRuns, CancellingTheFilePickerRestoresNothing)
     seedTwoProfiles();
     restoreLocally(RestoreOption::all);
     EXPECT_EQ(pickerService->picks, 1);
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(failures().isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(profileIds(), (QList<qint64>{101, 102}));
 }
 
