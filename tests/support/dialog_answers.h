@@ -10,7 +10,7 @@
 //   testsupport::DialogAnswers answers(navigator);
 //   answers.answers = {true};              // confirm the first question
 //   ... press delete ...
-//   ASSERT_TRUE(waitUntil([&] { return answers.asked().size() == 1; }));
+//   ASSERT_TRUE(spinUntil([&] { return answers.asked().size() == 1; }));   // await_task.h
 //   EXPECT_EQ(answers.asked().front().text, u"Delete?");
 //
 // An answer is the value the dialog closes with: a bool for a message
@@ -70,6 +70,11 @@ public:
     }
 
     [[nodiscard]] const QList<Asked> &asked() const { return _asked; }
+    // How many answers the asking code has taken: it resumes from the event
+    // loop once its dialog closes, and has run to its next wait when this
+    // counts it. A test waits on it before it checks that an answer changed
+    // nothing.
+    [[nodiscard]] qsizetype handled() const { return _handled; }
     // The dialog on top now and not yet answered; null when there is none.
     [[nodiscard]] CommonDialog *open() const
     {
@@ -88,6 +93,8 @@ public:
         _answered = dialog;
         _asked.append(askedOf(dialog));
         popDialog(dialog, std::move(answer));
+        // Posted after the asker's resumption, which the closing posts.
+        QMetaObject::invokeMethod(_watcher.get(), [this] { ++_handled; }, Qt::QueuedConnection);
         return true;
     }
 
@@ -138,6 +145,7 @@ private:
     std::unique_ptr<QObject> _watcher;
     QPointer<CommonDialog> _answered;
     QList<Asked> _asked;
+    qsizetype _handled = 0;
 };
 
 } // namespace testsupport
