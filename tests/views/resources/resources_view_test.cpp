@@ -439,7 +439,7 @@ TEST(ResourcesView, AGeodataRowEditsItsAddressOnlyWhileOneIsSet)
         }
         EXPECT_EQ(scene.patch().geoXUrl.value(GeoResource::GEOIP), c.stored) << c.name;
     }
-    EXPECT_TRUE(dialogs.recorded().messages().isEmpty());
+    EXPECT_EQ(scene.top<CommonDialog>(), nullptr) << "no address was refused";
 
     // Without an address the row has no Edit and its tap does nothing.
     scene.container().notifier(patchClashConfigProvider).update([](const PatchClashConfig &patch) {

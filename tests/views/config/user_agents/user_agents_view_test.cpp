@@ -9,7 +9,8 @@
 #include "app/widgets/popups/context_menu.h"
 #include "app/widgets/scaffold/scaffold.h"
 
-#include "tests/support/recording_dialogs.h"
+#include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/page_scene.h"
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
@@ -66,7 +67,20 @@ struct UserAgentsScene : PageScene
         return top<InputDialog>() == dialog.data() ? dialog : nullptr;
     }
 
+    // Asks to delete `entry` and answers the question with `confirm`;
+    // returns once the page has taken the answer.
+    void remove(const QString &entry, bool confirm)
+    {
+        const qsizetype before = answers.handled();
+        answers.answers = {confirm};
+        view()->remove(entry);
+        EXPECT_TRUE(spinUntil([&] { return answers.handled() == before + 1; })) << "the delete question is answered";
+        settle();
+    }
+
     QString dialogTitle;
+    // Answers the page's delete questions, which open over the navigator.
+    testsupport::DialogAnswers answers{navigator.data()};
 };
 
 TEST(UserAgentsView, DefaultSettingsShowDefaultSelectedAndTheTwoBuiltInEntries)
@@ -98,11 +112,10 @@ TEST(UserAgentsView, AMissingChoiceIsShownLastAndJoinsTheListOnTheFirstChange)
         std::function<void(UserAgentsScene &)> change;
         QStringList stored;
     };
-    DialogsRecorder dialogs;
     const Case cases[] = {
         {"add", [](UserAgentsScene &s) { s.enter(std::nullopt, QStringLiteral("curl/8.0")); }, {"a", "b", "x", "curl/8.0"}},
         {"edit", [](UserAgentsScene &s) { s.enter(QStringLiteral("a"), QStringLiteral("z")); }, {"z", "b", "x"}},
-        {"delete", [](UserAgentsScene &s) { s.view()->remove(QStringLiteral("b")); }, {"a", "x"}},
+        {"delete", [](UserAgentsScene &s) { s.remove(QStringLiteral("b"), true); }, {"a", "x"}},
         {"reorder", [](UserAgentsScene &s) { s.view()->list()->reorderItem(1, 0); }, {"b", "a", "x"}},
     };
     for (const Case &c : cases) {
@@ -110,7 +123,6 @@ TEST(UserAgentsView, AMissingChoiceIsShownLastAndJoinsTheListOnTheFirstChange)
         s.setStored({"a", "b"}, QStringLiteral("x"));
         EXPECT_EQ(s.view()->content().entries, (QStringList{"a", "b", "x"})) << c.name;
         EXPECT_EQ(s.selected(), QStringLiteral("x")) << c.name;
-        dialogs.recorded().messageAnswers = {true};
         c.change(s);
         s.settle();
         EXPECT_EQ(s.stored(), c.stored) << c.name;
@@ -164,7 +176,6 @@ TEST(UserAgentsView, TheDialogTrimsAndRefusesEmptyAndRepeatedTexts)
 
 TEST(UserAgentsView, EditingMovesTheChoiceAndDeletingItReturnsToDefault)
 {
-    DialogsRecorder dialogs;
     UserAgentsScene s;
     s.setStored({"a", "b"}, QStringLiteral("a"));
 
@@ -179,18 +190,15 @@ TEST(UserAgentsView, EditingMovesTheChoiceAndDeletingItReturnsToDefault)
     EXPECT_EQ(s.choice(), QStringLiteral("c"));
 
     // A refused question deletes nothing.
-    dialogs.recorded().messageAnswers = {false, true};
-    s.view()->remove(QStringLiteral("c"));
-    s.settle();
+    s.remove(QStringLiteral("c"), false);
     EXPECT_EQ(s.stored(), (QStringList{"c", "b"}));
-    s.view()->remove(QStringLiteral("c"));
-    s.settle();
+    s.remove(QStringLiteral("c"), true);
     EXPECT_EQ(s.stored(), (QStringList{"b"}));
     EXPECT_EQ(s.choice(), std::nullopt);
     EXPECT_EQ(s.selected(), QString());
-    ASSERT_EQ(dialogs.recorded().messages().size(), 2);
-    EXPECT_EQ(dialogs.recorded().messages().first().title, QStringLiteral("Tip"));
-    EXPECT_EQ(dialogs.recorded().messages().first().text,
+    ASSERT_EQ(s.answers.asked().size(), 2);
+    EXPECT_EQ(s.answers.asked().first().title, QStringLiteral("Tip"));
+    EXPECT_EQ(s.answers.asked().first().text,
               QStringLiteral("Are you sure you want to delete this User-Agent?"));
 }
 
