@@ -98,13 +98,19 @@ struct ProbeScript
     QStringList calls;
 };
 
+// The scripted probes of every script not answered yet.
+int probesInFlight = 0;
+
 QCoro::Task<ProviderProbe> answerProbe(std::shared_ptr<ProbeScript> script, ExternalProvider provider)
 {
     script->calls.append(provider.name);
+    ++probesInFlight;
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(0);
     co_await timer;
+    --probesInFlight;
+    // The row that asked takes the answer before the event loop runs on.
     ProviderProbe probe = script->results.value(provider.name, ProviderProbe{ProviderFile::binary, false});
     co_return probe;
 }
@@ -174,14 +180,15 @@ struct SheetScene
         drain();
     }
 
-    // Runs the event loop's waiting work (the probes' and updates' turns)
-    // and settles the scene, a few rounds.
+    // Waits until no scripted probe or update is in flight, the scene
+    // settled before each look so that the work it posts has started.
     void drain()
     {
-        for (int round = 0; round < 8; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EXPECT_TRUE(spinUntil([&] {
             scene.settle();
-        }
+            return probesInFlight == 0 && (!action || action->running == 0);
+        })) << "a probe or an update is left running";
+        scene.settle();
     }
 
     void setUpdating(const QString &name) { tokens[name] = updatingKeys().start(QStringLiteral("provider_") + name); }
@@ -261,6 +268,8 @@ TEST(ProvidersSheet, UpdateRunsEveryProviderOfTheCellAndCanBePressedAgain)
     DialogsRecorder recorded;
     sheet.page->updateAll();
     sheet.page->updateAll();
+    // Each run ends by reading the groups.
+    ASSERT_TRUE(spinUntil([&] { return sheet.action->groupReads == 2; }));
     sheet.drain();
     QStringList started = sheet.action->started;
     started.sort();
