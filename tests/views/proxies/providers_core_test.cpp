@@ -153,7 +153,6 @@ rules:
     // Every row has finished its first probe.
     bool probed()
     {
-        QCoreApplication::processEvents();
         scene->settle();
         for (const QString name : {"web", "local", "pinned", "ads"}) {
             ProviderItem *item = page->itemOf(name);
@@ -227,7 +226,6 @@ TEST_F(ProvidersCoreTest, APressOnATextRowOpensItsPreviewAndTheMenuItsEditor)
     tenlowtest::ensureInitialised();
     page->itemOf(QStringLiteral("web"))->look()->row()->card()->click();
     ASSERT_TRUE(spinUntil([&] {
-        QCoreApplication::processEvents();
         scene->settle();
         auto *shown = shownEditor();
         return shown && shown->content() == QString::fromUtf8(kWebProxies);
@@ -243,7 +241,6 @@ TEST_F(ProvidersCoreTest, APressOnATextRowOpensItsPreviewAndTheMenuItsEditor)
     ASSERT_EQ(items->first().label, QStringLiteral("Edit"));
     items->first().onPressed();
     ASSERT_TRUE(spinUntil([&] {
-        QCoreApplication::processEvents();
         scene->settle();
         auto *shown = shownEditor();
         return shown && !shown->isReadOnly() && shown->content() == QString::fromUtf8(kWebProxies);
@@ -255,7 +252,6 @@ TEST_F(ProvidersCoreTest, TheProxiesPagesEntryOpensTheSheetOverIt)
     cells::spawn(showProvidersSheet(page), QStringLiteral("providers sheet"));
     ProvidersView *sheet = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        QCoreApplication::processEvents();
         scene->settle();
         for (QWidget *child : scene->window().findChildren<QWidget *>())
             if (auto *view = dynamic_cast<ProvidersView *>(child); view && view != page)
@@ -278,7 +274,6 @@ TEST_F(ProvidersCoreTest, UpdateUpdatesEveryProviderEachRowSpinningWhileItsOwnRu
     core.relay->sent.clear();
     page->updateAll();
     ASSERT_TRUE(spinUntil([&] {
-        QCoreApplication::processEvents();
         scene->settle();
         // The unlisted provider is updated too.
         return core.relay->calls(QStringLiteral("updateExternalProvider")).size() == 5
@@ -410,7 +405,6 @@ TEST_F(ProvidersCoreTest, AProviderWithoutPathOrOutsideTheCoresFolderLoadsNothin
     scene->container().notifier(providersProvider).setValue(list);
     ProviderItem *row = page->itemOf(QStringLiteral("local"));
     ASSERT_TRUE(spinUntil([&] {
-        QCoreApplication::processEvents();
         return row->probe().kind == ProviderFile::binary;
     }));
     const std::optional<QList<CommonPopupMenuItem>> items = row->menuItems();
