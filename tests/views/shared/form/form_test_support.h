@@ -14,9 +14,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <memory>
 
 namespace formtest {
+
+// Counts the events the application delivers while it lives.
+class DeliveredEvents final : public QObject
+{
+public:
+    DeliveredEvents() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeliveredEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+    DeliveredEvents(const DeliveredEvents &) = delete;
+    DeliveredEvents &operator=(const DeliveredEvents &) = delete;
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
 
 class FormScene
 {
@@ -39,11 +62,19 @@ public:
         return page;
     }
 
+    // Runs what is posted and the motion it starts until a pass delivers
+    // no event at all: work resumed from the event loop may post more (a
+    // dialog's answer resumes its asker, which closes a route). The bound
+    // only stops a motion that never ends.
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
+        DeliveredEvents delivered;
+        for (int pass = 0; pass < kMaxPasses; ++pass) {
+            delivered.count = 0;
             scene->settle();
             runPosted();
+            if (delivered.count == 0)
+                return;
         }
     }
 
@@ -58,6 +89,8 @@ public:
         scene->expectLooksLike(name + QStringLiteral("-dark"));
         scene->setBrightness(colour::Brightness::light);
     }
+
+    static constexpr int kMaxPasses = 64;
 
     std::unique_ptr<ScreenScene> scene;
     ui::Navigator *navigator = nullptr;
