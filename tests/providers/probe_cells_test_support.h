@@ -8,8 +8,9 @@
 
 #include "platform/cells/cells.h"
 #include "platform/cells/microtask.h"
+#include "tests/support/await_task.h"
 
-#include <QCoreApplication>
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -28,13 +29,15 @@ inline std::unique_ptr<cells::ProviderContainer> routedCells(CoreController *con
     return container;
 }
 
-// Lets spawned work, posted answers and microtasks run out.
+// Lets spawned work, posted answers and microtasks run out: the core's
+// answers and the probes all come on this thread, so nothing is left once
+// nothing is queued.
 inline void settleCells()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
+    do {
         cells::drainMicrotasks();
-    }
+        EXPECT_TRUE(settlePosted());
+    } while (cells::pendingMicrotasks() > 0);
 }
 
 inline bool settled(ProbePhase phase)

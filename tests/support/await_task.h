@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -82,4 +85,33 @@ inline bool spinUntil(const std::function<bool()> &condition)
     if (!condition())
         loop.exec();
     return condition();
+}
+
+// Delivers this thread's posted events, late deletions among them, and what
+// they post in turn, until a pass delivers nothing: all the work queued here
+// has run. The barrier before a check that something did not happen, where
+// everything runs on this thread; timers and other threads are not waited
+// for. False when work kept coming until the hang guard.
+inline bool settlePosted()
+{
+    class Deliveries final : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Timer)
+                ++count;
+            return false;
+        }
+        int count = 0;
+    } deliveries;
+    QCoreApplication::instance()->installEventFilter(&deliveries);
+    const QDeadlineTimer guard(std::chrono::seconds(60));
+    do {
+        deliveries.count = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (deliveries.count > 0 && !guard.hasExpired());
+    QCoreApplication::instance()->removeEventFilter(&deliveries);
+    return deliveries.count == 0;
 }
