@@ -28,7 +28,6 @@
 #include "platform/ui/motion/frame_ticker.h"
 #include "platform/ui/motion/motion.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -191,11 +190,9 @@ protected:
         settle();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    // Runs what the last step queued: the reactions, the lifecycle answers
+    // and the frame's callbacks all come on this thread.
+    static void settle() { ASSERT_TRUE(settlePosted()); }
     // Ends the frame: what waits for it runs.
     void frame()
     {
