@@ -12,7 +12,6 @@
 #include "platform/applink/link_stream.h"
 #include "platform/cells/cells.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +27,12 @@ bool settle(const std::function<bool()> &done)
     return spinUntil(done);
 }
 
-// Lets posted work run, for checks that something did not happen.
+// Lets posted work run, for checks that something did not happen: the
+// links, the dialogs and the steps all come on this thread, and delays on
+// the stepped clock wait for the test.
 void drain()
 {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(settlePosted());
 }
 
 // The root's services as recorders. Attach and the profile update run
