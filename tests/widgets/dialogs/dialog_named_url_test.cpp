@@ -1,5 +1,6 @@
 #include "app/widgets/dialogs/dialog.h"
 
+#include "tests/support/await_task.h"
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
 #include <QFontMetricsF>
@@ -195,9 +196,8 @@ TEST(NamedUrlDialog, ALongLinkGrowsTheFieldAndItsStartStaysInView)
 
         EXPECT_EQ(field->text(), link);
         // The dialog follows the field through posted layout requests, as
-        // the event loop delivers them.
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // the event loop delivers them, each level's posting the next.
+        ASSERT_TRUE(settlePosted());
         scene.scene.settle();
         const int lines = field->visibleLines();
         EXPECT_GT(lines, 1) << "the link wraps";
