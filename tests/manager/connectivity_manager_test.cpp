@@ -11,7 +11,6 @@
 
 #include "platform/cells/cells.h"
 
-#include <QCoreApplication>
 #include <QPromise>
 
 #include <QCoro/QCoroFuture>
@@ -53,10 +52,10 @@ public:
             if (!promise->future().isFinished()) {
                 promise->addResult(std::nullopt);
                 promise->finish();
+                ++_answered;
             }
         }
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(spinUntil([this] { return caughtUp(); }));
     }
 
     SsidReader reader()
@@ -65,23 +64,36 @@ public:
             auto promise = std::make_shared<QPromise<std::optional<QString>>>();
             promise->start();
             _waiting.push_back(promise);
+            // Counted once the read has given its answer or failure to the
+            // manager, which then publishes before the loop turns again.
+            const struct Returned
+            {
+                int *count;
+                ~Returned() { ++*count; }
+            } returned{&_returned};
             co_return co_await promise->future();
         };
     }
     [[nodiscard]] int asked() const { return int(_waiting.size()); }
+    // Every read answered so far has come back to the manager.
+    [[nodiscard]] bool caughtUp() const { return _returned == _answered; }
     void answer(int index, std::optional<QString> ssid)
     {
         _waiting[std::size_t(index)]->addResult(std::move(ssid));
         _waiting[std::size_t(index)]->finish();
+        ++_answered;
     }
     void fail(int index)
     {
         _waiting[std::size_t(index)]->setException(std::make_exception_ptr(std::runtime_error("nmcli is missing")));
         _waiting[std::size_t(index)]->finish();
+        ++_answered;
     }
 
 private:
     std::vector<std::shared_ptr<QPromise<std::optional<QString>>>> _waiting;
+    int _answered = 0;
+    int _returned = 0;
 };
 
 class ConnectivityManagerTest : public ::testing::Test
@@ -109,14 +121,10 @@ protected:
         state = ConnectivityManagerState::create(
             cells(), source, [this](const Kinds &kinds) { handled.append(kinds); }, reads.reader());
         state->setUp();
-        settle();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    // Waits until the reads answered so far have reached the manager.
+    void settle() { ASSERT_TRUE(spinUntil([this] { return reads.caughtUp(); })); }
 
     std::optional<QString> ssid() { return cells().read(currentSSIDProvider); }
 
