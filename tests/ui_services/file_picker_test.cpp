@@ -2,6 +2,7 @@
 
 #include "app/providers/dialogs.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/await_task.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
@@ -20,16 +21,20 @@
 namespace filepickertest {
 
 // The file dialog open now among the top-level widgets; null when none is.
-QFileDialog *openDialog()
+QFileDialog *shownDialog()
 {
-    for (int round = 0; round < 50; ++round) {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
-                return dialog;
-        }
-        QCoreApplication::processEvents();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
     }
     return nullptr;
+}
+
+// The file dialog once one is open; null when none opens before the hang
+// guard.
+QFileDialog *openDialog()
+{
+    return spinUntil([] { return shownDialog() != nullptr; }) ? shownDialog() : nullptr;
 }
 
 // Chooses `path` in the dialog and accepts it, as its Open or Save button does.
@@ -81,7 +86,7 @@ struct PickerScene
     ~PickerScene()
     {
         // A dialog a failed case left open goes with the window.
-        if (QFileDialog *dialog = openDialog())
+        if (QFileDialog *dialog = shownDialog())
             dialog->reject();
         runPosted();
     }
@@ -104,16 +109,14 @@ TEST(DesktopFilePicker, AnOpenDialogIsWindowModalOverTheWindowAndTheLoopKeepsRun
     std::optional<std::optional<PickedFile>> picked;
     auto task = storeResult(scene.picker.pickFile(), picked);
     // The call came back with its dialog open: nothing waits inside it.
-    QFileDialog *dialog = openDialog();
+    QFileDialog *dialog = shownDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(picked.has_value());
     EXPECT_EQ(dialog->parentWidget(), &scene.window);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     const int before = ticks;
-    for (int round = 0; round < 5; ++round)
-        QCoreApplication::processEvents();
-    EXPECT_GT(ticks, before);
+    EXPECT_TRUE(spinUntil([&] { return ticks > before; }));
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
     runPosted();
@@ -143,7 +146,7 @@ TEST(DesktopFilePicker, AcceptedAnswersTheFileAndRejectedAnswersNone)
         } else {
             EXPECT_FALSE(picked->has_value());
         }
-        EXPECT_EQ(openDialog(), nullptr);
+        EXPECT_EQ(shownDialog(), nullptr);
     }
 }
 
