@@ -14,7 +14,6 @@
 
 #include "platform/cells/cells.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -254,19 +253,21 @@ TEST_F(GlobalStateTest, BatchRunRunsFourAtATime)
                                       LoadingTag::profiles),
                        tracked);
 
-    // A finishing item hands its slot on through the event loop.
-    const auto step = [&](std::chrono::milliseconds by) {
+    // A finishing item hands its slot on through the event loop: each step
+    // waits until the items it frees have been started.
+    const auto step = [&](std::chrono::milliseconds by, qsizetype startedBy, int runningThen) {
         clock.advance(by);
-        for (int turn = 0; turn < 10; ++turn)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(spinUntil([&] { return started.size() == startedBy && running == runningThen; }))
+            << startedBy << " started, " << runningThen << " running";
     };
-    step(std::chrono::milliseconds(0));
-    step(std::chrono::milliseconds(1000));
-    step(std::chrono::milliseconds(1000));
-    step(std::chrono::milliseconds(999));
+    step(std::chrono::milliseconds(0), 4, 4);
+    step(std::chrono::milliseconds(1000), 8, 4);
+    step(std::chrono::milliseconds(1000), 10, 2);
+    // The last two sleep until 3000 ms: nothing is due before.
+    clock.advance(std::chrono::milliseconds(999));
     EXPECT_FALSE(tracked->done);
-    step(std::chrono::milliseconds(1));
-    EXPECT_TRUE(tracked->done);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(spinUntil([&] { return tracked->done; }));
     EXPECT_EQ(mostAtOnce, 4);
     EXPECT_EQ(started, items);
     EXPECT_TRUE(dialogs.notices().isEmpty());
