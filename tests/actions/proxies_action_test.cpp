@@ -178,8 +178,9 @@ TEST_F(ProxiesActionTest, AChoiceMadeAtOnceWinsOverABurstStillWaitingInItsGroup)
 
     action().changeProxyDebounce(QStringLiteral("G"), QStringLiteral("A"));
     awaitTask(action().changeProxy(QStringLiteral("G"), QStringLiteral("B")));
+    // Dropped, the burst's send cannot run when its delay ends.
+    EXPECT_FALSE(debouncer().isPending(TimingKey(FunctionTag::changeProxy, QStringLiteral("G"))));
     advance(600ms);
-    QCoreApplication::processEvents();
     EXPECT_EQ(core.relay->calls(QStringLiteral("changeProxy")),
               (QList<SentCall>{
                   {QStringLiteral("changeProxy"), QStringLiteral(R"({"group-name":"G","proxy-name":"B"})")}}));
