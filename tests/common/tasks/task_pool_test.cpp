@@ -1,6 +1,6 @@
 #include "app/common/tasks/task_pool.h"
+#include "tests/support/await_task.h"
 
-#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 
@@ -16,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Lets the event loop deliver what is due until `done` holds; a bounded
-// number of rounds, so a hang fails the test.
-bool pumpUntil(const std::function<bool()> &done)
-{
-    for (int round = 0; round < 1000 && !done(); ++round)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return done();
-}
 
 // Five operations that each wait for their own gate; the test opens them.
 struct Gates
@@ -80,24 +71,24 @@ TEST(TaskPool, RunsAtMostItsCapacityInCallOrder)
     EXPECT_EQ(pool.idleSlots(), 0);
 
     g.open(1, 10);
-    ASSERT_TRUE(pumpUntil([&] { return g.started.size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return g.started.size() == 3; }));
     EXPECT_EQ(g.started, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(g.results[1], 10);
 
     // A failing operation gives its slot on and its failure to its caller.
     g.fail(0);
-    ASSERT_TRUE(pumpUntil([&] { return g.started.size() == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return g.started.size() == 4; }));
     EXPECT_TRUE(g.failed[0]);
     EXPECT_EQ(g.started, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(pool.idleSlots(), 0);
 
     g.open(3, 30);
-    ASSERT_TRUE(pumpUntil([&] { return g.started.size() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return g.started.size() == 5; }));
     EXPECT_EQ(pool.idleSlots(), 0) << "both slots are taken, by 2 and 4";
 
     g.open(2, 20);
     g.open(4, 40);
-    ASSERT_TRUE(pumpUntil([&] { return g.ended[2] && g.ended[4]; }));
+    ASSERT_TRUE(spinUntil([&] { return g.ended[2] && g.ended[4]; }));
     EXPECT_EQ(g.results[2], 20);
     EXPECT_EQ(g.results[4], 40);
     EXPECT_EQ(pool.idleSlots(), 2);

@@ -164,8 +164,7 @@ TEST_F(TrayTest, ABurstOfTitlesSendsTheLastOnly)
     auto showing = tray->show(content());
     auto first = tray->setTitle("a");
     auto second = tray->setTitle("b");
-    while (host.calls.isEmpty())
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(spinUntil([&] { return !host.calls.isEmpty(); }));
     host.release("show", true);
     awaitTask(std::move(showing));
     awaitTask(std::move(first));
