@@ -3,7 +3,7 @@
 #include "app/foundation/base/message_exception.h"
 #include "app/database/sql_connection.h"
 
-#include <QThread>
+#include <pthread.h>
 
 namespace dbcore {
 
@@ -27,9 +27,10 @@ DatabaseWorker::DatabaseWorker(Opener opener, Notify notify)
     : _opener(std::move(opener))
     , _notify(std::move(notify))
 {
-    _thread = QThread::create([this] { run(); });
-    _thread->setObjectName(QStringLiteral("database"));
-    _thread->start();
+    _thread = std::jthread([this] {
+        pthread_setname_np(pthread_self(), "database");
+        run();
+    });
 }
 
 DatabaseWorker::~DatabaseWorker()
@@ -39,8 +40,7 @@ DatabaseWorker::~DatabaseWorker()
         _stopping = true;
     }
     _wake.notify_all();
-    _thread->wait();
-    delete _thread;
+    _thread.join();
 }
 
 void DatabaseWorker::openAt(QString path)

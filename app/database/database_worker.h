@@ -21,8 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
-class QThread;
 class SqlConnection;
 
 namespace dbcore {
@@ -94,7 +94,9 @@ private:
     bool _opened = false;
     int _activeLane = 0;
 
-    QThread *_thread = nullptr;
+    // Joined, not only waited for: once the worker is gone, so is its
+    // thread, to the last of its exit.
+    std::jthread _thread;
 };
 
 } // namespace dbcore
