@@ -53,8 +53,9 @@ QStringList fontconfigFamilyNames()
 
 void loadDefaultConfigurationAhead()
 {
-    // Nothing waits for it: a start that ends first leaves it unfinished.
-    std::thread([] { (void)FcInit(); }).detach();
+    // Nothing waits for it but the program's end, which joins it: the thread
+    // never runs on while the process goes.
+    static std::jthread loading([] { (void)FcInit(); });
 }
 
 } // namespace fonts

@@ -14,7 +14,8 @@ namespace fonts {
 // Loads fontconfig's default configuration and font list on a thread of its
 // own and returns at once, so that the toolkit's first font finds them
 // loaded instead of loading them on the UI thread; fontconfig may be used
-// from any thread meanwhile.
+// from any thread meanwhile. The program's end joins the thread. Only the
+// first call starts one.
 void loadDefaultConfigurationAhead();
 
 } // namespace fonts
