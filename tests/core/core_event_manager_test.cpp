@@ -7,7 +7,6 @@
 #include "tests/core/core_test_support.h"
 #include "tests/support/await_task.h"
 
-#include <QCoreApplication>
 
 #include <nlohmann/json.hpp>
 
@@ -90,10 +89,10 @@ CoreEvent eventOf(const char *json)
     return CoreEvent::fromJson(Json::parse(json));
 }
 
+// Delivers the posted events and what they post until none is left.
 void spinEvents()
 {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(settlePosted());
 }
 
 } // namespace
