@@ -18,7 +18,6 @@
 
 #include "platform/cells/cells.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -104,11 +103,7 @@ public:
         awaitTask(windowHost.host().invokeMethod(QStringLiteral("onEvent"), QVariantMap{{"name", name}}));
         settle();
     }
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    static void settle() { EXPECT_TRUE(settlePosted()); }
     // Moves the clock and lets what its timers started reach the host.
     void advance(std::chrono::milliseconds by)
     {

@@ -40,8 +40,7 @@ protected:
     void advance(std::chrono::milliseconds by)
     {
         clock.advance(by);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
     }
 
     void sendEvent(const QString &name)
