@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -66,7 +65,7 @@ protected:
             events.sendEvent(event);
         settle();
     }
-    void settle() { QCoreApplication::processEvents(); }
+    void settle() { EXPECT_TRUE(settlePosted()); }
     void setStatus(CoreStatus status)
     {
         cells.notifier(coreStatusProvider).setValue(status);
@@ -376,12 +375,12 @@ TEST(CoreManagerTest, TheWidgetListensWhileItLivesAndShowsItsChild)
         CoreManager manager(cells, actions, label);
         EXPECT_EQ(label->parentWidget(), &manager);
         coreEventManager().sendEvent(eventOf(CoreEventType::log, line));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(settlePosted());
         timers.advance(CoreContainerState::feedTick);
         EXPECT_EQ(cells.read(logsProvider).list().size(), 1);
     }
     coreEventManager().sendEvent(eventOf(CoreEventType::log, line));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settlePosted());
     EXPECT_EQ(cells.read(logsProvider).list().size(), 1);
     timers.advance(1min);
 }

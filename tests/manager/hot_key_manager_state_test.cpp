@@ -8,11 +8,11 @@
 #include "tests/manager/recording_hot_key_manager_actions.h"
 #include "tests/platform/cells/cells_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/await_task.h"
 #include "tests/support/recording_dialogs.h"
 
 #include "platform/cells/cells.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ protected:
         state->setUp();
         settle();
     }
-    void settle() { QCoreApplication::processEvents(); }
+    void settle() { EXPECT_TRUE(settlePosted()); }
     void setBindings(QList<HotKeyAction> bindings)
     {
         cells.notifier(hotKeyActionsProvider).setValue(std::move(bindings));

@@ -7,6 +7,7 @@
 #include "app/providers/settings_cells.h"
 #include "tests/manager/fake_hot_key_library.h"
 #include "tests/manager/recording_hot_key_manager_actions.h"
+#include "tests/support/await_task.h"
 
 #include "platform/cells/cells.h"
 #include "platform/ui/motion/frame_ticker.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/route/route.h"
 #include "platform/ui/scope/scopes.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -71,9 +71,9 @@ public:
     }
     void settle()
     {
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
         clock.advance(1s);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
     }
     ui::Route *push(ui::Navigator *on)
     {
