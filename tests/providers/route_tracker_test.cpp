@@ -35,8 +35,10 @@ protected:
     // Lets spawned work and microtasks finish.
     void settle()
     {
-        QCoreApplication::processEvents();
-        cells::drainMicrotasks();
+        do {
+            cells::drainMicrotasks();
+            EXPECT_TRUE(settlePosted());
+        } while (cells::pendingMicrotasks() > 0);
     }
     [[nodiscard]] int calls(const QString &prefix) const
     {

@@ -318,8 +318,7 @@ TEST_F(CustomProfileCellsTest, BeforeTheListsLoadEveryCheckPasses)
     EXPECT_TRUE(c.read(customProfileRuleProviderIsValidProvider({1, std::nullopt})));
     EXPECT_EQ(c.read(customProfileIssuesProvider(1)), CustomProfileIssues{});
     gate.open();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(c.read(customProfileTargetIsValidProvider({1, QStringLiteral("nowhere")})));
+    EXPECT_TRUE(spinUntil([&] { return !c.read(customProfileTargetIsValidProvider({1, QStringLiteral("nowhere")})); }));
 }
 
 TEST_F(CustomProfileCellsTest, AllIssuesOfTheProfile)
@@ -355,7 +354,7 @@ TEST_F(CustomProfileCellsTest, TheCoreIsAskedOnceAboutEachDefinition)
     EXPECT_EQ(awaitTask(c.future(customProxyCoreErrorsProvider)).value(2), QStringLiteral("bad port"));
     ASSERT_EQ(_core->sent.size(), 1);
     EXPECT_TRUE(_core->sent.at(0).startsWith(QLatin1String("validateProxies [{\"name\":\"P\"")));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settlePosted());
     const OrderedMap<qint64, CustomIssues> issues = c.read(customProxyListIssuesProvider);
     EXPECT_EQ(issues.keys(), (QList<qint64>{2, 3}));
     EXPECT_EQ(textsOf(issues.value(2)),
@@ -380,7 +379,7 @@ TEST_F(CustomProfileCellsTest, AnAnswerOfTheWrongLengthLeavesNoCoreErrors)
     const cells::Subscription held =
         c.listen(customProxyListIssuesProvider, [](const OrderedMap<qint64, CustomIssues> &) {});
     EXPECT_THROW(awaitTask(c.future(customProxyCoreErrorsProvider)), CoreMethodException);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settlePosted());
     EXPECT_TRUE(c.read(customProxyListIssuesProvider).isEmpty());
     EXPECT_TRUE(c.read(customProxyVerdictsProvider)->isEmpty());
 }
