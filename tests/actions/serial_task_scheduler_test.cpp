@@ -3,7 +3,6 @@
 #include "app/core/completion.h"
 #include "tests/support/await_task.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -42,7 +41,7 @@ TEST(SerialTaskScheduler, startsEachTaskAfterThePreviousOneEndedInCallOrder)
 
     // A later task whose own wait is over still waits for its turn.
     secondGate.complete(QStringLiteral("two"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settlePosted());
     EXPECT_EQ(events, QStringList{QStringLiteral("first started")});
 
     firstGate.complete(1);

@@ -204,7 +204,7 @@ TEST_F(AppStartupTest, AFailureNobodyTakesAfterStartUpIsLoggedOnceAndShownNowher
         LogCapture log;
         arm();
         ASSERT_TRUE(spinUntil([&] { return !log.lines().isEmpty(); }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(settlePosted());
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("[APP] exception: the timer broke stack: #0 ")))
             << log.lines().front().toStdString();
