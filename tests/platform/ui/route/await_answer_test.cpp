@@ -111,8 +111,8 @@ TEST(AwaitAnswer, OnlyTheFirstAnswerCountsAndTheWaitGoesOnOnce)
     button->click();
     delete button;
     ASSERT_TRUE(spinUntil([&] { return resumed > 0; }));
-    runPosted();
-    QCoreApplication::processEvents();
+    // A second resumption would have been posted too.
+    ASSERT_TRUE(settlePosted());
     EXPECT_EQ(resumed, 1);
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(first, 1);
