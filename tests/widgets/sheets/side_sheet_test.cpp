@@ -8,6 +8,7 @@
 #include "platform/ui/look/look.h"
 
 #include "tests/platform/ui/drag_pointer.h"
+#include "tests/support/await_task.h"
 #include "tests/widgets/sheets/sheet_test_support.h"
 #include "tests/support/descendants.h"
 
@@ -37,12 +38,16 @@ struct SideScene : MotionScene
         settle();
     }
 
+    // Runs frames until nothing moves and posted work until none is left,
+    // as long as either starts the other; a minute of the clock's time at
+    // most, so that endless motion cannot hang the test.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            clock.settle();
-            runPosted();
-        }
+        ui::FrameTime ran{0};
+        do {
+            ran += clock.settle();
+            ASSERT_TRUE(settlePosted());
+        } while (clock.framesWanted() && ran < std::chrono::minutes(1));
     }
 
     ModalSideSheetRoute *pushSide(QColor barrier = QColor(0, 0, 0, 82), bool arrive = true)
