@@ -8,8 +8,6 @@
 #include "tests/actions/recording_setup_action.h"
 #include "tests/support/await_task.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 namespace coresynctest {
@@ -35,10 +33,11 @@ protected:
         timers.advance(0ms);
         settle();
     }
-    // Delivers what is already posted: the barrier before a check that
-    // nothing happened. Everything here runs on this thread and the stepped
-    // clock, so nothing can arrive later from elsewhere.
-    static void settle() { QCoreApplication::processEvents(); }
+    // Delivers what is posted and what that posts, until nothing is left:
+    // the barrier before a check that nothing happened. Everything here runs
+    // on this thread and the stepped clock, so nothing can arrive later from
+    // elsewhere.
+    static void settle() { ASSERT_TRUE(settlePosted()); }
 
     SteppedTimerSource timers;
     ScopedTimerSource scopedTimers{timers};
