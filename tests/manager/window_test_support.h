@@ -18,6 +18,8 @@
 
 #include "platform/cells/cells.h"
 
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <QVariantMap>
 

@@ -11,7 +11,7 @@
 #include "app/widgets/boxes/surface_box.h"
 #include "app/widgets/feedback/loading.h"
 
-#include "tests/support/run_until_idle.h"
+#include "tests/support/await_task.h"
 #include "tests/support/screen_scene.h"
 
 #include "platform/cells/cells.h"
@@ -67,7 +67,7 @@ struct GateFixture
         state.stage = stage;
         setAccount(state);
         // The gate hears of it from the posted work the change starts.
-        EXPECT_TRUE(testsupport::runUntilIdle());
+        EXPECT_TRUE(settlePosted());
     }
 
     cells::ProviderContainer container;
@@ -166,7 +166,7 @@ TEST(AuthGateTest, BeforeTheTermsAreAgreedTheProgramShows)
         p.acceptedDisclaimerVersion = 0;
         return p;
     });
-    ASSERT_TRUE(testsupport::runUntilIdle());
+    ASSERT_TRUE(settlePosted());
     EXPECT_EQ(f.gate->shows(), GateShows::program);
     EXPECT_NE(ui::rootNavigator(), nullptr);
 }

@@ -19,7 +19,6 @@
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/portal_test_server.h"
-#include "tests/support/run_until_idle.h"
 #include "tests/support/screen_scene.h"
 
 #include <QApplication>
@@ -168,7 +167,7 @@ TEST(LoginPortalTest, AFailureOutsideTheServiceShowsTheGeneralText)
 // left.
 void flushLayouts()
 {
-    ASSERT_TRUE(testsupport::runUntilIdle());
+    ASSERT_TRUE(settlePosted());
 }
 
 void shoot(PortalScene &s, const QString &name)

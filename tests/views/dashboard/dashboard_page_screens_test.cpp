@@ -3,7 +3,7 @@
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/grid/super_grid_flight.h"
 
-#include "tests/support/run_until_idle.h"
+#include "tests/support/await_task.h"
 #include "tests/views/dashboard/dashboard_page_support.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ void expectSettledLooksLike(ScreenScene &scene, const QString &name)
     const std::int64_t before = scene.frames().frameCount();
     while (scene.frames().frameCount() == before)
         scene.clock().advance(1ms);
-    return testsupport::runUntilIdle();
+    return settlePosted();
 }
 
 void shoot(PageScene &s, const QString &name)

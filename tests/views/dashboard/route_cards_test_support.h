@@ -16,7 +16,7 @@
 
 #include "platform/ui/scope/app_lifecycle.h"
 
-#include "tests/support/run_until_idle.h"
+#include "tests/support/await_task.h"
 #include "tests/support/screen_scene.h"
 
 #include <nlohmann/json.hpp>
@@ -127,7 +127,7 @@ public:
     // Lets posted answers and microtasks run out, then frames.
     void settle()
     {
-        EXPECT_TRUE(testsupport::runUntilIdle());
+        EXPECT_TRUE(settlePosted());
         scene.settle();
     }
     // Changes the stored settings, then settles.

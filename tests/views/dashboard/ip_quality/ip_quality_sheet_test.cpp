@@ -11,7 +11,7 @@
 #include "app/widgets/text/text.h"
 #include "app/widgets/popups/tooltip.h"
 
-#include "tests/support/run_until_idle.h"
+#include "tests/support/await_task.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/dashboard/route_cards_test_support.h"
 
@@ -92,7 +92,7 @@ protected:
     // Lets posted answers and microtasks run out, then frames.
     void settle()
     {
-        EXPECT_TRUE(testsupport::runUntilIdle());
+        EXPECT_TRUE(settlePosted());
         scene.settle();
     }
     void release()

@@ -9,7 +9,7 @@
 #include "tests/support/golden_check.h"
 
 #include "tests/support/log_capture.h"
-#include "tests/support/run_until_idle.h"
+#include "tests/support/await_task.h"
 #include "tests/views/dashboard/card_binding_host.h"
 #include "tests/views/dashboard/setup/setup_test_support.h"
 
@@ -278,7 +278,7 @@ TEST(MemoryInfo, NoReadingWhileTheWindowIsHidden)
 void frameAfter(MemoryScene &s, std::chrono::milliseconds time)
 {
     s.scene.clock().advance(time);
-    ASSERT_TRUE(testsupport::runUntilIdle());
+    ASSERT_TRUE(settlePosted());
 }
 
 TEST(MemoryDetailSheet, ListsTheFourCoreRowsAndOtherThenFadesToNotRunningWhenTheCoreStops)
