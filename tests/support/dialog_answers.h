@@ -20,6 +20,7 @@
 
 #include "app/widgets/buttons/buttons.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/inputs/input.h"
 #include "app/widgets/profile/subscription_info_view.h"
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
@@ -48,6 +49,9 @@ public:
         QString text;
         // The labels of its action buttons, left to right.
         QStringList buttons;
+        // The texts its shown text fields held when it came, top to bottom:
+        // what an input dialog was preset to; empty for a message.
+        QStringList fields = {};
     };
 
     // Null: the root navigator installed now.
@@ -119,7 +123,7 @@ private:
 
     static Asked askedOf(CommonDialog *dialog)
     {
-        Asked asked{dialog->title(), {}, {}};
+        Asked asked{dialog->title(), {}, {}, {}};
         if (QWidget *content = dialog->content()) {
             auto *text = dynamic_cast<SelectableText *>(content);
             if (!text)
@@ -137,6 +141,11 @@ private:
         for (QObject *child : dialog->children()) {
             if (auto *button = dynamic_cast<Button *>(child))
                 asked.buttons.append(button->label());
+        }
+        for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+            auto *field = dynamic_cast<TextFormField *>(widget);
+            if (field && field->isVisibleTo(dialog))
+                asked.fields.append(field->text());
         }
         return asked;
     }
