@@ -3,13 +3,12 @@
 // What the resource pages' tests share (rule providers, scripts, icon sets):
 // the page on a navigator whose widgets read the test's container, on a
 // manual cells clock, the readers of what the page shows, and the answers
-// to the page's own questions (save the changes, delete), which it asks in
-// the kit's message dialog.
+// to the page's questions (save the changes, delete, the URL to import),
+// which it asks in the kit's dialogs over the root navigator.
 
 #include "app/editor/editor_page.h"
 #include "app/editor/editor_view.h"
 #include "app/widgets/dialogs/dialog.h"
-#include "app/widgets/profile/subscription_info_view.h"
 #include "app/widgets/lists/resource_list_view.h"
 #include "platform/cells/clock.h"
 #include "platform/cells_widgets/cell_watcher.h"
@@ -19,63 +18,16 @@
 
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
 
 #include <gtest/gtest.h>
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <memory>
 
 namespace resourcepagetest {
-
-// Answers each message dialog that comes on top of a navigator with the
-// next of `answers` (none: dismissed) and records what it asked; with no
-// answer left it leaves the dialog open. It looks when the navigator's
-// routes change, once the change is done.
-class MessageAnswers
-{
-public:
-    struct Asked
-    {
-        QString title;
-        QString text;
-    };
-
-    void attach(ui::Navigator *navigator)
-    {
-        _navigator = navigator;
-        QObject::connect(navigator, &ui::Navigator::historyChanged, navigator, [this] {
-            QMetaObject::invokeMethod(_navigator, [this] { answerTop(); }, Qt::QueuedConnection);
-        });
-    }
-
-    [[nodiscard]] const QList<Asked> &asked() const { return _asked; }
-
-    QList<std::optional<bool>> answers;
-
-private:
-    void answerTop()
-    {
-        if (!_navigator || !_navigator->currentRoute())
-            return;
-        auto *dialog = dynamic_cast<CommonDialog *>(_navigator->currentRoute()->page());
-        if (!dialog)
-            dialog = testsupport::descendantOf<CommonDialog>(_navigator->currentRoute()->page());
-        auto *text = dialog ? dynamic_cast<SelectableText *>(dialog->content()) : nullptr;
-        if (!text || dialog == _answered || answers.isEmpty())
-            return;
-        _answered = dialog;
-        _asked.append({dialog->title(), text->text()});
-        const std::optional<bool> answer = answers.takeFirst();
-        popDialog(dialog, answer ? std::any(*answer) : std::any());
-    }
-
-    QPointer<ui::Navigator> _navigator;
-    QPointer<CommonDialog> _answered;
-    QList<Asked> _asked;
-};
 
 template <class Page>
 class ResourcePageTest : public providertest::CellsOverDatabaseTest
@@ -182,7 +134,7 @@ protected:
     ui::Navigator *navigator = nullptr;
     std::unique_ptr<ui::RootNavigatorScope> root;
     Page *page = nullptr;
-    MessageAnswers questions;
+    testsupport::DialogAnswers questions;
 };
 
 } // namespace resourcepagetest

@@ -128,7 +128,7 @@ TYPED_TEST(ResourcePagesTest, ListsTheStoredOnesAndDeletesOnlyWhenConfirmed)
     EXPECT_EQ(addKeys(this->page->list()->content()).contains(QStringLiteral("scratch")), Kind::editable);
 
     // Dismissed, cancelled: nothing goes. Confirmed: the one asked about.
-    this->questions.answers = {std::nullopt, false, true};
+    this->questions.answers = {std::any(), false, true};
     for (int i = 0; i < 3; ++i)
         awaitTask(this->page->remove(first));
     ASSERT_EQ(this->questions.asked().size(), 3);
@@ -169,7 +169,7 @@ TYPED_TEST(ResourcePagesTest, LeavingAChangedTextAsksAndOnlyConfirmSaves)
         editor->view()->editor()->setText(QString::fromUtf8(Kind::edited));
         this->settle();
         // Dismissed: stays. Cancelled: closes without saving.
-        this->questions.answers = {std::nullopt, false};
+        this->questions.answers = {std::any(), false};
         EXPECT_FALSE(awaitTask(editor->handlePop()));
         EXPECT_TRUE(awaitTask(editor->handlePop()));
         ASSERT_EQ(this->questions.asked().size(), 2);

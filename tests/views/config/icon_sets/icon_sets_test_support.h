@@ -3,8 +3,9 @@
 // The icon sets page and its preview over the real parts: a real database
 // file in a temporary home, the real icon-set action, and a real HTTP
 // server on 127.0.0.1 serving icon-set JSON and the PNG and SVG icons,
-// read through a real icon file cache. Dialogs answer from scripts; the
-// local set's options dialog is a real widget on the page's navigator.
+// read through a real icon file cache. The page's URL and message dialogs
+// are the kit's, answered on the page's navigator; the messages of its runs
+// are recorded.
 
 #include "app/l10n/l10n.h"
 #include "app/l10n/locale.h"
@@ -34,32 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace iconsetstest {
-
-// Answers the named-URL dialog from a script and records what it was
-// asked.
-class ScriptedDialogs final : public RecordingDialogs
-{
-public:
-    struct Question
-    {
-        QString title;
-        QString label;
-        QString url;
-        friend bool operator==(const Question &, const Question &) = default;
-    };
-
-    QCoro::Task<std::optional<UrlEntry>> showNamedUrlInput(QString title, QString label, QString url) override
-    {
-        questions.append({title, label, url});
-        std::optional<UrlEntry> answer;
-        if (!answers.isEmpty())
-            answer = answers.takeFirst();
-        co_return answer;
-    }
-
-    QList<std::optional<UrlEntry>> answers;
-    QList<Question> questions;
-};
 
 class IconSetsPageTest : public resourcepagetest::ResourcePageTest<IconSetsView>
 {
@@ -145,7 +120,7 @@ protected:
 
     inline static const QStringList kIconPaths{"/icons/red.png", "/icons/violet.png", "/icons/star.svg"};
 
-    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     picturetest::IconServer icons;
 
 private:

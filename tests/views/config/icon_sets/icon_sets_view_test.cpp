@@ -61,13 +61,14 @@ TEST_F(IconSetsPageTest, UrlImportsReuseAStoredUrlAndMayShareNames)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.names.join(u',').toStdString());
-        dialogs->answers.append(c.entry);
+        questions.answers.append(QList<UrlEntry>{c.entry});
         awaitTask(page->importFromUrl());
         EXPECT_TRUE(spinUntil([&] { return storedNames() == c.names; })) << storedNames().join(u',').toStdString();
         endRuns();
     }
-    EXPECT_EQ(dialogs->questions.first(),
-              (iconsetstest::ScriptedDialogs::Question{"Import from URL", QString(), QString()}));
+    ASSERT_EQ(questions.asked().size(), 4);
+    EXPECT_EQ(questions.asked().first().title, QStringLiteral("Import from URL"));
+    EXPECT_EQ(questions.asked().first().fields, (QStringList{QString(), QString()})) << "name and URL start empty";
     EXPECT_EQ(stored().first().url, url);
     EXPECT_EQ(stored().first().icons.size(), 2);
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -77,7 +78,7 @@ TEST_F(IconSetsPageTest, TextThatIsNoIconSetIsToldUnderTipAndStoresNothing)
 {
     serve(QStringLiteral("/plain.json"), "{\"hello\": 1}");
     mount();
-    dialogs->answers.append(UrlEntry{.url = icons.url(QStringLiteral("/plain.json"))});
+    questions.answers.append(QList<UrlEntry>{{.url = icons.url(QStringLiteral("/plain.json"))}});
     awaitTask(page->importFromUrl());
     ASSERT_TRUE(spinUntil([&] { return !dialogs->messages().isEmpty(); }));
     EXPECT_EQ(dialogs->messages().first().title, QStringLiteral("Tip"));
@@ -113,14 +114,17 @@ TEST_F(IconSetsPageTest, RemoteOptionsRenameAtOnceAndKeepBothWhenANewUrlFails)
     mount();
     const int before = icons.requestsOf(QStringLiteral("/flags.json"));
 
-    dialogs->answers.append(UrlEntry{.label = QStringLiteral("Renamed"), .url = set.url});
+    questions.answers.append(QList<UrlEntry>{{.label = QStringLiteral("Renamed"), .url = set.url}});
     awaitTask(IconSetKind::editOptions(*page, set));
-    EXPECT_EQ(dialogs->questions.last(), (iconsetstest::ScriptedDialogs::Question{"Options", "Flags", set.url}));
+    ASSERT_EQ(questions.asked().size(), 1);
+    EXPECT_EQ(questions.asked().last().title, QStringLiteral("Options"));
+    EXPECT_EQ(questions.asked().last().fields, (QStringList{"Flags", set.url})) << "the name and URL it has";
     ASSERT_TRUE(spinUntil([&] { return held(set.id)->name == QStringLiteral("Renamed"); }));
     EXPECT_EQ(icons.requestsOf(QStringLiteral("/flags.json")), before) << "no download";
 
     const IconSet renamed = *held(set.id);
-    dialogs->answers.append(UrlEntry{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/gone.json"))});
+    questions.answers.append(
+        QList<UrlEntry>{{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/gone.json"))}});
     awaitTask(IconSetKind::editOptions(*page, renamed));
     ASSERT_TRUE(spinUntil([&] { return !dialogs->messages().isEmpty(); }));
     EXPECT_EQ(dialogs->messages().first().title, QStringLiteral("Moved"));
@@ -129,7 +133,8 @@ TEST_F(IconSetsPageTest, RemoteOptionsRenameAtOnceAndKeepBothWhenANewUrlFails)
     endRuns();
 
     serve(QStringLiteral("/moved.json"), setJson(QStringLiteral("Inside"), {"a.png", "b.png"}, kIconPaths));
-    dialogs->answers.append(UrlEntry{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/moved.json"))});
+    questions.answers.append(
+        QList<UrlEntry>{{.label = QStringLiteral("Moved"), .url = icons.url(QStringLiteral("/moved.json"))}});
     awaitTask(IconSetKind::editOptions(*page, renamed));
     ASSERT_TRUE(spinUntil([&] { return held(set.id)->url == icons.url(QStringLiteral("/moved.json")); }));
     EXPECT_EQ(held(set.id)->name, QStringLiteral("Moved"));
@@ -143,7 +148,7 @@ TEST_F(IconSetsPageTest, LocalOptionsRefuseABlankNameAndStoreItTrimmed)
     cells::spawn(IconSetKind::editOptions(*page, set), QStringLiteral("options"));
     settle();
     auto *dialog = top<InputDialog>();
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog, nullptr) << "a local set's options ask for its name alone, with no URL dialog";
     EXPECT_EQ(dialog->title(), QStringLiteral("Options"));
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Mine"));
     dialog->field()->setText(QStringLiteral("   "));
@@ -158,7 +163,6 @@ TEST_F(IconSetsPageTest, LocalOptionsRefuseABlankNameAndStoreItTrimmed)
         return held(set.id)->name == QStringLiteral("Ours");
     }));
     EXPECT_EQ(routeCount(), 1);
-    EXPECT_TRUE(dialogs->questions.isEmpty()) << "no URL dialog for a local set";
 }
 
 TEST_F(IconSetsPageTest, DeleteAsksByNameAndSyncDownloadsAgain)

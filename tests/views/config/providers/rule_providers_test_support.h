@@ -3,8 +3,9 @@
 // The rule providers page over the real parts: a real database file in a
 // temporary home, the real rule-provider action compiling through the
 // stand-in core as a real child, and a real HTTP server on 127.0.0.1
-// serving rule sets. Dialogs answer from scripts; the page's own dialogs
-// (name, options) are real widgets on the page's navigator.
+// serving rule sets. The page's dialogs (URL, name, options, messages) are
+// the kit's, on the page's navigator; the messages of its runs are
+// recorded.
 
 #include "app/common/files/app_path.h"
 #include "app/common/files/rule_provider_files.h"
@@ -44,26 +45,6 @@ namespace ruleproviderstest {
 
 inline const QByteArray kDomains = "payload:\n  - example.com\n  - '+.example.org'\n";
 inline const QByteArray kClassicalText = "DOMAIN,example.com\nDOMAIN-SUFFIX,example.org\n";
-
-// Answers the named-URL dialog from a script; its batch mode skips the
-// URLs it was told are stored, as the real one does.
-class ScriptedDialogs final : public RecordingDialogs
-{
-public:
-    QCoro::Task<std::optional<QList<UrlEntry>>> showNamedUrlsInput(NamedUrlsInput input) override
-    {
-        inputs.append(input);
-        std::optional<QList<UrlEntry>> answer;
-        if (!urlAnswers.isEmpty())
-            answer = urlAnswers.takeFirst();
-        if (answer && answer->size() > 1)
-            answer->removeIf([&](const UrlEntry &entry) { return input.existingUrls.contains(entry.url); });
-        co_return answer;
-    }
-
-    QList<std::optional<QList<UrlEntry>>> urlAnswers;
-    QList<NamedUrlsInput> inputs;
-};
 
 class RuleProvidersPageTest : public resourcepagetest::ResourcePageTest<ClashProvidersView>
 {
@@ -175,7 +156,23 @@ protected:
     }
     [[nodiscard]] QString path(const ClashProvider &provider) { return awaitTask(ClashProviderExt::path(provider)); }
 
-    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    // Starts an import from URLs, hands its dialog, once on top, to
+    // `answer` (which closes it as a user would) and waits for the import
+    // to end.
+    void importAnswering(const std::function<void(NamedUrlDialog &)> &answer)
+    {
+        QCoro::Task<> importing = page->importFromUrl();
+        NamedUrlDialog *dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            settle();
+            dialog = top<NamedUrlDialog>();
+            return dialog != nullptr;
+        }));
+        answer(*dialog);
+        awaitTask(std::move(importing));
+    }
+
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     TestHttpServer server;
     QHash<QString, QByteArray> bodies;
     QString home;

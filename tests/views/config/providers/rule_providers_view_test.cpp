@@ -163,19 +163,38 @@ TEST_F(RuleProvidersPageTest, SingleUrlImportsTakeFreeLabels)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const QString url = server.url(QString::fromLatin1(c.path));
-        dialogs->urlAnswers.append(QList<UrlEntry>{{.url = url}});
+        questions.answers.append(QList<UrlEntry>{{.url = url}});
         awaitTask(page->importFromUrl());
         ASSERT_TRUE(spinUntil([&] { return storedLabels().contains(QString::fromLatin1(c.label)); }))
             << storedLabels().join(u',').toStdString();
         endRuns();
     }
-    ASSERT_FALSE(dialogs->inputs.isEmpty());
-    const NamedUrlsInput &input = dialogs->inputs.last();
-    EXPECT_EQ(input.title, QStringLiteral("Import from URL"));
-    EXPECT_TRUE(input.existingUrls.contains(server.url(QStringLiteral("/lists/ads.yaml"))));
-    EXPECT_EQ(input.labelValidator(QStringLiteral("ads")), QStringLiteral("Name already exists"));
-    EXPECT_EQ(input.labelValidator(QString()), std::nullopt) << "an empty name is allowed";
-    EXPECT_EQ(input.urlValidator(QStringLiteral("ftp://host/a")), QStringLiteral("Only remote providers are supported"));
+    ASSERT_EQ(questions.asked().size(), 5);
+    EXPECT_EQ(questions.asked().last().title, QStringLiteral("Import from URL"));
+
+    // The dialog of the next import: a stored URL is skipped in batch mode,
+    // a taken name and a URL that is not remote are refused.
+    importAnswering([&](NamedUrlDialog &dialog) {
+        dialog.batchField()->setText(server.url(QStringLiteral("/lists/ads.yaml")));
+        dialog.toggleBatch();
+        ASSERT_TRUE(dialog.parsed().has_value());
+        EXPECT_EQ(dialog.parsed()->skipped, 1) << "the stored URL";
+        EXPECT_TRUE(dialog.parsed()->entries.isEmpty());
+        dialog.toggleBatch();
+        dialog.nameField()->setText(QStringLiteral("ads"));
+        dialog.urlField()->setText(server.url(QStringLiteral("/new/ads.yaml")));
+        dialog.submit();
+        ASSERT_EQ(top<NamedUrlDialog>(), &dialog) << "refused";
+        EXPECT_EQ(dialog.nameField()->errorText(), QStringLiteral("Name already exists"));
+        dialog.nameField()->setText(QString());
+        dialog.urlField()->setText(QStringLiteral("ftp://host/a"));
+        dialog.submit();
+        ASSERT_EQ(top<NamedUrlDialog>(), &dialog) << "refused";
+        EXPECT_EQ(dialog.nameField()->errorText(), QString()) << "an empty name is allowed";
+        EXPECT_EQ(dialog.urlField()->errorText(), QStringLiteral("Only remote providers are supported"));
+        popDialog(&dialog);
+    });
+    EXPECT_EQ(stored().size(), 5) << "the dismissed dialog adds nothing";
 }
 
 TEST_F(RuleProvidersPageTest, ABatchSkipsStoredUrlsAndNamesTheOneThatFailed)
@@ -183,10 +202,13 @@ TEST_F(RuleProvidersPageTest, ABatchSkipsStoredUrlsAndNamesTheOneThatFailed)
     const ClashProvider kept = remote(QStringLiteral("ads"), QStringLiteral("/ads.yaml"));
     mount();
     const QString failing = server.url(QStringLiteral("/missing/cn.yaml"));
-    dialogs->urlAnswers.append(QList<UrlEntry>{{.url = kept.url},
-                                               {.url = server.url(QStringLiteral("/second/ads.yaml"))},
-                                               {.url = failing}});
-    awaitTask(page->importFromUrl());
+    importAnswering([&](NamedUrlDialog &dialog) {
+        const QStringList urls{kept.url, server.url(QStringLiteral("/second/ads.yaml")), failing};
+        dialog.batchField()->setText(urls.join(u'\n'));
+        dialog.toggleBatch();
+        ASSERT_TRUE(dialog.canSubmit());
+        dialog.submit();
+    });
     ASSERT_TRUE(spinUntil([&] { return !dialogs->notices().isEmpty(); }));
     EXPECT_EQ(storedLabels(), (QStringList{"ads", "ads(1)"}));
     ASSERT_EQ(dialogs->notices().size(), 1);

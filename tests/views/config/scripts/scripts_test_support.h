@@ -2,9 +2,9 @@
 
 // The scripts page over the real parts: a real database file in a temporary
 // home, the real scripts action writing the scripts' files, and a real HTTP
-// server on 127.0.0.1 serving scripts. Dialogs answer from scripts; the
-// page's own name dialog is a real widget on the page's navigator. The
-// setup action records the applies asked of it.
+// server on 127.0.0.1 serving scripts. The page's URL, name and message
+// dialogs are the kit's, on the page's navigator; the messages of its runs
+// are recorded. The setup action records the applies asked of it.
 
 #include "app/common/files/app_path.h"
 #include "app/common/files/script_files.h"
@@ -41,24 +41,6 @@
 namespace scriptstest {
 
 inline const QByteArray kScript = "const main = (config) => {\n  config.mode = 'rule';\n  return config;\n}\n";
-
-// Answers the URL dialog from a script and records what it was asked.
-class ScriptedDialogs final : public RecordingDialogs
-{
-public:
-    QCoro::Task<std::optional<QString>> showUrlInput(QString title, QString value) override
-    {
-        urlQuestions.append({title, value});
-        std::optional<QString> answer;
-        if (!urlAnswers.isEmpty())
-            answer = urlAnswers.takeFirst();
-        co_return answer;
-    }
-
-    QList<std::optional<QString>> urlAnswers;
-    // Title and start value of each URL dialog.
-    QList<std::pair<QString, QString>> urlQuestions;
-};
 
 class ScriptsPageTest : public resourcepagetest::ResourcePageTest<ScriptsView>
 {
@@ -144,7 +126,7 @@ protected:
     }
     [[nodiscard]] QString path(const Script &script) { return awaitTask(ScriptExt::path(script)); }
 
-    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<resourcestest::RecordingSetup> setup;
     TestHttpServer server;
     QHash<QString, QByteArray> bodies;

@@ -205,7 +205,7 @@ TEST_F(ScriptsPageTest, UrlImportsAreNamedByTheirLastSegment)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label.toStdString());
         const QString url = server.url(c.path);
-        dialogs->urlAnswers.append(url);
+        questions.answers.append(url);
         awaitTask(page->importFromUrl());
         ASSERT_TRUE(spinUntil([&] { return storedLabels().contains(c.label); }))
             << storedLabels().join(u',').toStdString();
@@ -214,10 +214,11 @@ TEST_F(ScriptsPageTest, UrlImportsAreNamedByTheirLastSegment)
         EXPECT_EQ(filetest::contentOf(path(added)), c.text);
         endRuns();
     }
-    EXPECT_EQ(dialogs->urlQuestions.first().first, QStringLiteral("Import from URL"));
+    ASSERT_EQ(questions.asked().size(), 4);
+    EXPECT_EQ(questions.asked().first().title, QStringLiteral("Import from URL"));
 
     // A failed download adds nothing and is told under the dialog's title.
-    dialogs->urlAnswers.append(server.url(QStringLiteral("/missing/x.js")));
+    questions.answers.append(server.url(QStringLiteral("/missing/x.js")));
     awaitTask(page->importFromUrl());
     ASSERT_TRUE(spinUntil([&] { return !dialogs->messages().isEmpty(); }));
     EXPECT_EQ(dialogs->messages().first().title, QStringLiteral("Import from URL"));
@@ -266,15 +267,16 @@ TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
     const qsizetype before = server.requests().size();
 
     // The same text, also with blanks around it: nothing happens.
-    dialogs->urlAnswers = {*script.url, QStringLiteral("  ") + *script.url + QStringLiteral(" ")};
+    questions.answers = {*script.url, QStringLiteral("  ") + *script.url + QStringLiteral(" ")};
     awaitTask(ScriptKind::editUrl(*page, script));
     awaitTask(ScriptKind::editUrl(*page, script));
-    ASSERT_EQ(dialogs->urlQuestions.size(), 2);
-    EXPECT_EQ(dialogs->urlQuestions.first(), std::pair(QStringLiteral("URL"), *script.url));
+    ASSERT_EQ(questions.asked().size(), 2);
+    EXPECT_EQ(questions.asked().first().title, QStringLiteral("URL"));
+    EXPECT_EQ(questions.asked().first().fields, QStringList{*script.url}) << "the URL it has";
     EXPECT_EQ(server.requests().size(), before);
 
     // A URL that answers 404 keeps URL, text and time; an error notice.
-    dialogs->urlAnswers.append(server.url(QStringLiteral("/missing/r.js")));
+    questions.answers.append(server.url(QStringLiteral("/missing/r.js")));
     awaitTask(ScriptKind::editUrl(*page, script));
     ASSERT_EQ(dialogs->notices().size(), 1);
     EXPECT_EQ(dialogs->notices().first().level, MessageLevel::error);
@@ -284,7 +286,7 @@ TEST_F(ScriptsPageTest, ANewUrlIsStoredOnlyWhenItsDownloadSucceeds)
     // One that answers: stored with its text.
     const QString moved = server.url(QStringLiteral("/moved.js"));
     bodies.insert(QStringLiteral("/moved.js"), "const main = (c) => c;");
-    dialogs->urlAnswers.append(moved);
+    questions.answers.append(moved);
     awaitTask(ScriptKind::editUrl(*page, script));
     ASSERT_TRUE(spinUntil([&] { return held(script.id)->url == moved; }));
     EXPECT_EQ(filetest::contentOf(path(script)), QByteArray("const main = (c) => c;"));
