@@ -316,16 +316,19 @@ TEST_F(DnsViewTest, QuickEditCloseQuestion)
     const QString start = quickEditText(page->entrySet(), page->content().pair);
     const Profile before = *storedProfile(1);
 
+    // Unchanged: it closes without a question (one would be cancelled).
+    questions.answers = {false};
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, start)));
-    EXPECT_TRUE(dialogs.recorded().messages().isEmpty());
+    EXPECT_TRUE(questions.asked().isEmpty());
 
-    dialogs.recorded().messageAnswers = {false, true};
+    questions.answers = {false, true};
     EXPECT_FALSE(awaitTask(page->handleQuickEditPop(start, QStringLiteral("- a"))));
-    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
-    EXPECT_EQ(dialogs.recorded().messages().at(0).text,
+    ASSERT_EQ(questions.asked().size(), 1);
+    EXPECT_EQ(questions.asked().at(0).text,
               QStringLiteral("The override must be a map of DNS keys\n\nDiscard the changes?"));
-    EXPECT_EQ(dialogs.recorded().messages().at(0).title, QStringLiteral("Tip"));
+    EXPECT_EQ(questions.asked().at(0).title, QStringLiteral("Tip"));
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, QStringLiteral("- a"))));
+    EXPECT_EQ(questions.asked().size(), 2);
     settle();
     EXPECT_EQ(*storedProfile(1), before);
 

@@ -13,8 +13,8 @@
 
 #include "packages/channel/method_channel.h"
 
+#include "tests/support/dialog_answers.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/views/config/config_scene.h"
 #include "tests/widgets/dialogs/dialog_test_support.h"
 
@@ -226,19 +226,15 @@ TEST(OnDemandView, TheAuthorizeButtonFollowsTheAnswer)
         P before;
         QVariant answer;
         bool requests;
-        // The message shown: none, or its title, body start and buttons.
-        std::optional<MessageDialog> shown;
+        // The message shown: none, or its title, text and buttons.
+        std::optional<testsupport::DialogAnswers::Asked> shown;
         bool logged;
     };
     const AppLocalizations &t = currentAppLocalizations();
-    const MessageDialog deniedDialog{.text = t.locationPermissionDeniedMessage(),
-                                     .title = t.locationPermissionRequired(),
-                                     .confirmText = QStringLiteral("Go"),
-                                     .cancelText = QStringLiteral("Cancel")};
-    const MessageDialog guide{.text = t.locationPermissionGuide(),
-                              .title = QStringLiteral("Location permission required"),
-                              .confirmText = QStringLiteral("Confirm"),
-                              .cancelable = false};
+    const testsupport::DialogAnswers::Asked deniedDialog{
+        t.locationPermissionRequired(), t.locationPermissionDeniedMessage(), {"Cancel", "Go"}};
+    const testsupport::DialogAnswers::Asked guide{
+        QStringLiteral("Location permission required"), t.locationPermissionGuide(), {"Confirm"}};
     const Case cases[] = {
         {"granted does nothing", P::granted, 0, false, std::nullopt, false},
         {"a grant shows nothing", P::denied, 0, true, std::nullopt, false},
@@ -249,22 +245,26 @@ TEST(OnDemandView, TheAuthorizeButtonFollowsTheAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DialogsRecorder dialogs;
         LogCapture log;
         OnDemandScene s;
+        testsupport::DialogAnswers questions(s.navigator);
         s.setPermission(c.before);
         s.answer = c.answer;
         EXPECT_EQ(s.view()->authorizeButton()->label(),
                   c.before == P::granted ? QStringLiteral("Authorized") : QStringLiteral("Tap to authorize"));
+        // The tap, the channel's answer and the page's reply to it all run
+        // within the press: a message it shows is on top when it returns.
         press(s.view()->authorizeButton());
-        s.settle();
         EXPECT_EQ(s.asked.contains(QStringLiteral("requestPermission")), c.requests);
-        const QList<MessageDialog> &messages = dialogs.recorded().messages();
         if (c.shown) {
-            ASSERT_EQ(messages.size(), 1);
-            EXPECT_EQ(messages.first(), *c.shown);
+            ASSERT_NE(s.top<CommonDialog>(), nullptr);
+            questions.answers = {std::any()};
+            ASSERT_TRUE(spinUntil([&] { return questions.asked().size() == 1; }));
+            EXPECT_EQ(questions.asked().first().title, c.shown->title);
+            EXPECT_EQ(questions.asked().first().text, c.shown->text);
+            EXPECT_EQ(questions.asked().first().buttons, c.shown->buttons);
         } else {
-            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(s.top<CommonDialog>(), nullptr);
         }
         bool warned = false;
         for (const QString &line : log.lines())
@@ -277,18 +277,23 @@ TEST(OnDemandView, TheAuthorizeButtonFollowsTheAnswer)
 
 TEST(OnDemandView, ASecondTapWhileARequestRunsDoesNothing)
 {
-    DialogsRecorder dialogs;
     OnDemandScene s;
+    testsupport::DialogAnswers questions(s.navigator);
     s.hold = true;
     s.answer = 1;
+    // Each tap reaches the channel within its press; the first is held
+    // there.
     press(s.view()->authorizeButton());
-    s.settle();
     press(s.view()->authorizeButton());
-    s.settle();
     EXPECT_EQ(s.asked.count(QStringLiteral("requestPermission")), 1);
+    EXPECT_EQ(s.top<CommonDialog>(), nullptr) << "the second tap shows nothing";
+    // Released, the first request's answer shows its message at once.
     s.release.open();
-    s.settle();
-    EXPECT_EQ(dialogs.recorded().messages().size(), 1) << "only the first tap shows its answer";
+    ASSERT_NE(s.top<CommonDialog>(), nullptr);
+    EXPECT_EQ(s.top<CommonDialog>()->title(), QStringLiteral("Location permission required"));
+    questions.answers = {std::any()};
+    ASSERT_TRUE(spinUntil([&] { return questions.asked().size() == 1; }));
+    EXPECT_EQ(s.top<CommonDialog>(), nullptr) << "only the first tap shows its answer";
 }
 
 TEST(OnDemandView, Looks)

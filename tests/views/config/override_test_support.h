@@ -3,7 +3,7 @@
 // The DNS pages in a screen scene over a real database file and the real
 // settings cells: profiles are stored in the database and written through
 // the profiles cell, the general form writes the settings cell, and the
-// dialogs answer from a queue.
+// page's questions are answered from a queue on the root navigator.
 
 #include "app/database/model_mapping.h"
 #include "app/l10n/l10n.h"
@@ -20,6 +20,7 @@
 #include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 
@@ -63,6 +64,7 @@ protected:
         homePage = new QWidget;
         navigator->add(std::make_unique<ui::PageRoute>(homePage));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        questions.attach(navigator);
         profilesKept = scene->container().listen(profilesProvider, [](const auto &) {});
         patchKept = scene->container().listen(patchClashConfigProvider, [](const auto &) {});
         settle();
@@ -161,6 +163,8 @@ protected:
     QList<cells::Override> extraOverrides;
     DialogsRecorder dialogs;
     std::unique_ptr<ScreenScene> scene;
+    // Answers the page's questions, asked in the kit's dialogs.
+    testsupport::DialogAnswers questions;
     QPointer<ui::Navigator> navigator;
     QWidget *homePage = nullptr;
     std::unique_ptr<ui::RootNavigatorScope> root;

@@ -18,7 +18,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/actions/action_core_support.h"
 #include "tests/support/descendants.h"
-#include "tests/support/recording_dialogs.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
 
 #include <QCoreApplication>
@@ -58,6 +58,7 @@ protected:
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        questions.attach(navigator);
         page = makeScreen<FiltersView>(navigator.data());
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page.data()));
         settle();
@@ -134,7 +135,7 @@ protected:
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
     QPointer<FiltersView> page;
-    DialogsRecorder dialogs;
+    testsupport::DialogAnswers questions;
 };
 
 TEST_F(FiltersPage, AFreshDocumentShowsTheElevenDefaultsInOrder)
@@ -229,7 +230,7 @@ TEST_F(FiltersPage, EditsReplaceInPlaceDeletesTakeTheSelectedAndDragsReorder)
     page->toggle(QStringLiteral("Japan"));
     page->toggle(QStringLiteral("Singapore"));
     settle();
-    dialogs.recorded().messageAnswers = {true};
+    questions.answers = {true};
     awaitTask(page->deleteSelected());
     expected.removeAll(QStringLiteral("Japan"));
     expected.removeAll(QStringLiteral("Singapore"));

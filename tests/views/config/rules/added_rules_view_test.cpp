@@ -33,7 +33,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
-#include "tests/support/recording_dialogs.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
 
 #include <QCoreApplication>
@@ -89,6 +89,7 @@ protected:
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        questions.attach(navigator);
         page = makeScreen<AddedRulesView>(navigator.data());
         navigator->pushRoute(std::make_unique<ui::PageRoute>(page.data()));
         settleUntil([&] { return page->content().arrived; });
@@ -167,7 +168,7 @@ protected:
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
     QPointer<AddedRulesView> page;
-    DialogsRecorder dialogs;
+    testsupport::DialogAnswers questions;
 };
 
 TEST_F(AddedRulesPage, EmptyThenNoMatchesAndNoDragWhileSearching)
@@ -250,11 +251,11 @@ TEST_F(AddedRulesPage, SelectAllDuringASearchSelectsAndDeletesOnlyTheMatches)
     settle();
     EXPECT_EQ(page->content().liveSelection, QStringList{"2"}) << "only the matches are selected";
 
-    dialogs.recorded().messageAnswers = {true};
+    questions.answers = {true};
     awaitTask(page->deleteSelected());
     settle();
-    ASSERT_EQ(dialogs.recorded().messages().size(), 1);
-    EXPECT_EQ(dialogs.recorded().messages().first().text,
+    ASSERT_EQ(questions.asked().size(), 1);
+    EXPECT_EQ(questions.asked().first().text,
               QStringLiteral("Are you sure you want to delete the selected Rule?"));
     page->setQuery({});
     settleUntil([&] { return shown() == QList<qint64>{1, 3}; });
