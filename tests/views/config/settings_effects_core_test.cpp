@@ -12,6 +12,7 @@
 #include "app/manager/proxy_manager.h"
 #include "app/actions/settings_action.h"
 #include "app/actions/system_proxy_switch.h"
+#include "app/common/tasks/timing.h"
 #include "app/providers/state/setup_cells.h"
 #include "packages/proxy/proxy.h"
 
@@ -114,21 +115,21 @@ protected:
         // before the first write.
         advance(1s);
         EXPECT_TRUE(spinUntil([&] { return proxies->groupReads > 0; }));
-        drain();
+        setupsDone();
         core->sent.clear();
         _runner->lines.clear();
     }
 
     SettingsAction &settings() { return *world().read(settingsActionProvider); }
 
-    // Lets work already started reach the core: the event loop runs a
-    // little while, without moving the stepped clock.
-    static void drain()
-    {
-        int turns = 0;
-        spinUntil([&turns] { return ++turns > 20; });
-    }
+    // Waits for the setups queued so far, without moving the stepped clock:
+    // an apply runs after them, and sends nothing when they left the core
+    // current.
+    void setupsDone() { EXPECT_TRUE(awaitTask(action().applyProfile())); }
     QCoro::Task<> proxyIdle() { co_await _proxyState->idle(); }
+    // Whether an in-place update or a new setup waits for its quiet time.
+    static bool updateWaits() { return debouncer().isPending(FunctionTag::updateConfig); }
+    static bool setupWaits() { return debouncer().isPending(FunctionTag::applyProfile); }
 
     // Runs `write`, and waits for where it lands: nothing before the
     // quiet time has passed, then the update or the setup it causes.
@@ -137,18 +138,29 @@ protected:
         const qsizetype updates = core->count(QStringLiteral("updateConfig"));
         const qsizetype setups = core->count(QStringLiteral("setupConfig"));
         const int reads = proxies->groupReads;
+        // The write reaches its listeners before it returns, and the core
+        // only through the two debounced calls: from then on what it causes
+        // waits for the quiet time on the stepped clock.
         write(settings());
         advance(599ms);
-        drain();
+        const bool setupWaited = setupWaits();
+        if (way == Way::inPlace)
+            EXPECT_TRUE(updateWaits()) << "the update waits for the quiet time";
+        if (way == Way::apply)
+            EXPECT_TRUE(setupWaited) << "the setup waits for the quiet time";
         EXPECT_EQ(core->count(QStringLiteral("updateConfig")), updates) << "sent before the quiet time";
         EXPECT_EQ(core->count(QStringLiteral("setupConfig")), setups) << "applied before the quiet time";
         advance(1ms);
+        EXPECT_FALSE(updateWaits());
+        EXPECT_FALSE(setupWaits());
         if (way == Way::inPlace)
             EXPECT_TRUE(spinUntil([&] { return core->count(QStringLiteral("updateConfig")) > updates; }));
         // A setup ends with the groups read again.
         if (way == Way::apply)
             EXPECT_TRUE(spinUntil([&] { return proxies->groupReads > reads; }));
-        drain();
+        // A setup that ran (also one that found nothing to send) is over.
+        if (setupWaited)
+            setupsDone();
         awaitTask(proxyIdle());
         EXPECT_EQ(core->count(QStringLiteral("updateConfig")) - updates, way == Way::inPlace ? 1 : 0);
         EXPECT_EQ(core->count(QStringLiteral("setupConfig")) - setups, way == Way::apply ? 1 : 0);
@@ -337,9 +349,10 @@ TEST_F(SettingsEffectsTest, LogcatStartsAndStopsTheCoresLogStreamWhileConnected)
 
     // Disconnected, the switch sends nothing; the stream follows it again
     // on the next connection.
+    // The switch's listener runs within the write, and a call is recorded as
+    // it is sent.
     world().notifier(coreStatusProvider).setValue(CoreStatus::disconnected);
     settings().setOpenLogs(true);
-    drain();
     EXPECT_EQ(core->callsOf(logCalls).size(), 2);
     world().notifier(coreStatusProvider).setValue(CoreStatus::connected);
     EXPECT_TRUE(spinUntil([&] { return core->callsOf(logCalls).size() == 3; }));
