@@ -9,7 +9,9 @@
 #include "app/widgets/inputs/input.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,17 @@ PortDialog *openPortDialog(GeneralScene &s)
     s.item(GeneralRowId::port)->tap();
     s.settle();
     return s.openDialog<PortDialog>();
+}
+
+// Delivers posted events until `done` holds, and nothing of the platform's
+// window events: the window stays as it was (inactive). False when the hang
+// guard ends it first.
+bool postedUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer guard(std::chrono::seconds(60));
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::sendPostedEvents();
+    return done();
 }
 
 PortSet storedPorts(GeneralScene &s)
@@ -252,16 +265,23 @@ TEST(PortDialog, HeightChangeRunsOnTheFrameTicker)
     ASSERT_NE(dialog, nullptr);
     const double collapsed = dialog->column()->shownHeight();
     const ui::MotionScope motion(false);
+    // The frame placed for the column's height now: the new height travels
+    // up in posted layout requests (column, dialog frame, the route that
+    // places it), and the last one gives the dialog the size it asks for,
+    // its box the column's.
+    const std::function<bool()> placed = [dialog] {
+        const QSize wanted = dialog->sizeHint().boundedTo(dialog->parentWidget()->size());
+        return dialog->size() == wanted
+               && dialog->contentScroll()->geometry().height()
+                      == dialog->geometryFor(dialog->windowSize()).box.height();
+    };
     dialog->handleUpdate();
     // The column asks for its new height in a posted layout request.
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(postedUntil([&] { return dialog->column()->isAnimating(); }));
     QList<double> heights;
     for (const int ms : {50, 120}) {
         s.scene.clock().advance(std::chrono::milliseconds(ms - (heights.isEmpty() ? 0 : 50)));
-        // The new height travels up in layout requests, one hop a round:
-        // column, dialog frame, the route that centres it.
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(postedUntil(placed)) << ms << " ms";
         EXPECT_TRUE(dialog->column()->isAnimating());
         heights.append(dialog->column()->shownHeight());
         QImage frame = s.scene.window().grab().toImage().convertToFormat(QImage::Format_ARGB32);
