@@ -17,6 +17,7 @@
 #include "platform/ui/route/route.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/actions/action_core_support.h"
+#include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/screen_scene.h"
@@ -74,13 +75,21 @@ protected:
         scene.reset();
     }
 
+    // Delivers what is posted now and runs the frames to rest: the barrier
+    // before a check of what the page did at once. What comes later (a
+    // write, the core's answer) is waited for.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            scene->settle();
-            runPosted();
-        }
+        QCoreApplication::processEvents();
+        scene->settle();
+        runPosted();
+    }
+    [[nodiscard]] bool settledUntil(const std::function<bool()> &done)
+    {
+        return spinUntil([&] {
+            settle();
+            return done();
+        });
     }
 
     [[nodiscard]] QList<Filter> stored() const { return scene->container().read(appSettingProvider).filters; }
@@ -89,8 +98,12 @@ protected:
     FilterDialog *openDialog(std::optional<QString> label)
     {
         cells::spawn(page->addOrUpdate(std::move(label)), QStringLiteral("test dialog"));
-        settle();
-        return descendantOf<FilterDialog>(navigator->currentRoute()->page());
+        FilterDialog *dialog = nullptr;
+        (void)settledUntil([&] {
+            dialog = descendantOf<FilterDialog>(navigator->currentRoute()->page());
+            return dialog != nullptr;
+        });
+        return dialog;
     }
 
     static void type(TextFormField *field, const QString &text)
@@ -112,11 +125,7 @@ protected:
     {
         QPointer<FilterDialog> open(dialog);
         dialog->confirmButton()->click();
-        ASSERT_TRUE(spinUntil([&] {
-            settle();
-            return !open || !open->isChecking();
-        }));
-        settle();
+        ASSERT_TRUE(settledUntil([&] { return !open || !open->isChecking(); }));
     }
 
     void expectBoth(const QString &name)
@@ -175,7 +184,7 @@ TEST_F(FiltersPage, AnAddIsTrimmedCheckedByTheCoreAndAppended)
     type(dialog->labelField(), QStringLiteral("  Japan2 "));
     type(dialog->regexField(), QStringLiteral(" (?i)jp "));
     confirm(dialog);
-    ASSERT_EQ(stored().size(), 12);
+    ASSERT_TRUE(settledUntil([&] { return stored().size() == 12; })) << stored().size();
     EXPECT_EQ(stored().last(), (Filter{.label = QStringLiteral("Japan2"), .regex = QStringLiteral("(?i)jp")}));
     EXPECT_GE(core.relay->count(QStringLiteral("validateFilters")), 1);
 }
@@ -190,11 +199,7 @@ TEST_F(FiltersPage, ThePatternTheCoreRefusesShowsItsErrorUntilTyped)
     dialog->confirmButton()->click();
     EXPECT_TRUE(dialog->isChecking());
     EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << "Confirm is off until the answer";
-    ASSERT_TRUE(spinUntil([&] {
-        settle();
-        return !dialog->isChecking();
-    }));
-    settle();
+    ASSERT_TRUE(settledUntil([&] { return !dialog->isChecking(); }));
     EXPECT_TRUE(dialog->confirmButton()->isEnabled());
     EXPECT_FALSE(dialog->regexField()->errorText().isEmpty());
     EXPECT_EQ(stored(), defaultFilters()) << "nothing is saved";
@@ -212,7 +217,7 @@ TEST_F(FiltersPage, WithTheCoreStoppedThePatternIsAcceptedUnchecked)
     type(dialog->labelField(), QStringLiteral("Unchecked"));
     type(dialog->regexField(), QStringLiteral("("));
     confirm(dialog);
-    ASSERT_EQ(stored().size(), 12);
+    ASSERT_TRUE(settledUntil([&] { return stored().size() == 12; })) << stored().size();
     EXPECT_EQ(stored().last().regex, QStringLiteral("("));
 }
 
@@ -225,7 +230,8 @@ TEST_F(FiltersPage, EditsReplaceInPlaceDeletesTakeTheSelectedAndDragsReorder)
     confirm(dialog);
     QStringList expected = labelsOf(defaultFilters());
     expected[1] = QStringLiteral("Taipei");
-    EXPECT_EQ(labelsOf(stored()), expected) << "edited in place";
+    EXPECT_TRUE(settledUntil([&] { return labelsOf(stored()) == expected; }))
+        << "edited in place: " << labelsOf(stored()).join(u',').toStdString();
 
     page->toggle(QStringLiteral("Japan"));
     page->toggle(QStringLiteral("Singapore"));
@@ -234,17 +240,13 @@ TEST_F(FiltersPage, EditsReplaceInPlaceDeletesTakeTheSelectedAndDragsReorder)
     awaitTask(page->deleteSelected());
     expected.removeAll(QStringLiteral("Japan"));
     expected.removeAll(QStringLiteral("Singapore"));
-    EXPECT_TRUE(spinUntil([&] {
-        settle();
-        return labelsOf(stored()) == expected;
-    })) << labelsOf(stored()).join(u',').toStdString();
+    EXPECT_TRUE(settledUntil([&] { return labelsOf(stored()) == expected; }))
+        << labelsOf(stored()).join(u',').toStdString();
 
     page->list()->reorderItem(2, 0);
     expected.move(2, 0);
-    EXPECT_TRUE(spinUntil([&] {
-        settle();
-        return labelsOf(stored()) == expected;
-    })) << labelsOf(stored()).join(u',').toStdString();
+    EXPECT_TRUE(settledUntil([&] { return labelsOf(stored()) == expected; }))
+        << labelsOf(stored()).join(u',').toStdString();
 }
 
 class FiltersLooks : public FiltersPage, public ::testing::WithParamInterface<int>

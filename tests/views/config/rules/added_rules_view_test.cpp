@@ -105,13 +105,14 @@ protected:
         scene.reset();
     }
 
+    // Delivers what is posted now and runs the frames to rest: the barrier
+    // before a check of what the page did at once. What comes later (a
+    // write through the database, the rows it brings) is waited for.
     void settle()
     {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            scene->settle();
-            runPosted();
-        }
+        QCoreApplication::processEvents();
+        scene->settle();
+        runPosted();
     }
     void settleUntil(const std::function<bool()> &done)
     {
@@ -140,10 +141,14 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return stored() == ids; })) << "stored: " << stored().size() << " rules";
     }
 
-    // Types `content` in the open rule dialog and confirms it.
+    // Types `content` in the rule dialog, once open, and confirms it.
     void confirmDialog(const QString &content)
     {
-        auto *dialog = top<AddOrEditRuleDialog>();
+        AddOrEditRuleDialog *dialog = nullptr;
+        settleUntil([&] {
+            dialog = top<AddOrEditRuleDialog>();
+            return dialog != nullptr;
+        });
         ASSERT_NE(dialog, nullptr);
         QLineEdit *line = dialog->contentField()->lineEditor();
         line->setFocus();
@@ -182,11 +187,9 @@ TEST_F(AddedRulesPage, EmptyThenNoMatchesAndNoDragWhileSearching)
     settleUntil([&] { return page->content().rows.size() == 1; });
     EXPECT_TRUE(page->content().draggable);
     page->setQuery(QStringLiteral("nothing-like-it"));
-    settle();
-    EXPECT_EQ(page->content().body, form::ListEditorBody::noResults);
+    settleUntil([&] { return page->content().body == form::ListEditorBody::noResults; });
     page->setQuery(QStringLiteral("a.com"));
-    settle();
-    EXPECT_EQ(page->content().body, form::ListEditorBody::list);
+    settleUntil([&] { return page->content().body == form::ListEditorBody::list; });
     EXPECT_FALSE(page->content().draggable) << "no drag while searching";
 }
 
@@ -197,7 +200,6 @@ TEST_F(AddedRulesPage, NewFirstEditedInPlaceDraggedToTheTopAfterARestart)
     ASSERT_EQ(shown(), (QList<qint64>{1, 2, 3}));
 
     cells::spawn(page->add(), QStringLiteral("test add"));
-    settle();
     confirmDialog(QStringLiteral("new.org"));
     settleUntil([&] { return shown().size() == 4; });
     const qint64 added = shown().first();
@@ -205,7 +207,6 @@ TEST_F(AddedRulesPage, NewFirstEditedInPlaceDraggedToTheTopAfterARestart)
     EXPECT_FALSE(QList<qint64>({1, 2, 3}).contains(added)) << "a new rule comes first with a new id";
 
     cells::spawn(page->edit(2), QStringLiteral("test edit"));
-    settle();
     confirmDialog(QStringLiteral("ads.org"));
     settleUntil([&] { return page->row(2) && page->row(2)->line()->payloadText()->content().text == "ads.org"; });
     EXPECT_EQ(shown(), (QList<qint64>{added, 1, 2, 3})) << "the edited third stays third";
@@ -221,13 +222,16 @@ TEST_F(AddedRulesPage, PresetsGoBeforeEveryRuleTheFirstPresetFirst)
     storeThree();
     open();
     cells::spawn(page->quickActions(), QStringLiteral("test presets"));
-    settle();
-    auto *sheet = top<RulePresetSheet>();
+    RulePresetSheet *sheet = nullptr;
+    settleUntil([&] {
+        sheet = top<RulePresetSheet>();
+        return sheet != nullptr;
+    });
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->canConfirm()) << "nothing chosen offers no Confirm";
     sheet->toggle(RulePreset::bittorrentDirect);
     sheet->toggle(RulePreset::blockQuic);
-    settle();
+    settleUntil([&] { return sheet->canConfirm(); });
     expectBoth(QStringLiteral("rule-presets-two-chosen"));
     sheet->confirm();
     settleUntil([&] { return shown().size() > 3; });
@@ -245,15 +249,13 @@ TEST_F(AddedRulesPage, SelectAllDuringASearchSelectsAndDeletesOnlyTheMatches)
     storeThree();
     open();
     page->setQuery(QStringLiteral("ads"));
-    settle();
-    ASSERT_EQ(shown(), QList<qint64>{2});
+    settleUntil([&] { return shown() == QList<qint64>{2}; });
     page->selectAll();
-    settle();
+    settleUntil([&] { return !page->content().liveSelection.isEmpty(); });
     EXPECT_EQ(page->content().liveSelection, QStringList{"2"}) << "only the matches are selected";
 
     questions.answers = {true};
     awaitTask(page->deleteSelected());
-    settle();
     ASSERT_EQ(questions.asked().size(), 1);
     EXPECT_EQ(questions.asked().first().text,
               QStringLiteral("Are you sure you want to delete the selected Rule?"));
@@ -267,13 +269,13 @@ TEST_F(AddedRulesPage, BackClearsTheSelectionThenClosesThePage)
     storeThree();
     open();
     page->toggle(QStringLiteral("3"));
-    settle();
+    settleUntil([&] { return page->content().selecting; });
     const QString key = page->selectionKey();
-    ASSERT_TRUE(page->content().selecting);
+    // The first back is the selection's: it clears it and pops nothing.
     EXPECT_TRUE(navigator->maybePop());
-    settle();
+    settleUntil([&] { return scene->container().read(itemsProvider(key)).isEmpty() && !page->content().selecting; });
     ASSERT_TRUE(page);
-    EXPECT_TRUE(scene->container().read(itemsProvider(key)).isEmpty());
+    EXPECT_EQ(navigator->currentRoute()->page(), page.data());
     EXPECT_TRUE(navigator->maybePop());
     settleUntil([&] { return !page; });
 }
@@ -299,7 +301,7 @@ TEST_F(AddedRulesPage, RowsScrolledIntoViewShowAndActOnTheirOwnRules)
     store(many);
     open();
     page->toggle(QStringLiteral("1"));
-    settle();
+    settleUntil([&] { return page->content().selecting; });
     const QPointer<RuleItem> firstRow = page->row(0);
     ASSERT_NE(firstRow, nullptr);
     ui::ScrollPosition *position = page->scrollView()->position();
@@ -322,7 +324,7 @@ TEST_F(AddedRulesPage, RowsScrolledIntoViewShowAndActOnTheirOwnRules)
     const QString lastKey = page->content().rows.at(79).key;
     ASSERT_NE(lastKey, QStringLiteral("1"));
     last->item()->item()->card()->click();
-    settle();
+    settleUntil([&] { return page->content().liveSelection.size() == 2; });
     const QStringList selected = page->content().liveSelection;
     EXPECT_EQ(QSet<QString>(selected.begin(), selected.end()), (QSet<QString>{"1", lastKey}));
 }
@@ -342,7 +344,7 @@ TEST_P(AddedRulesLooks, WithRulesAndInASelection)
     expectBoth(QStringLiteral("added-rules-%1").arg(width));
     page->toggle(QStringLiteral("2"));
     page->toggle(QStringLiteral("4"));
-    settle();
+    settleUntil([&] { return page->content().liveSelection.size() == 2; });
     expectBoth(QStringLiteral("added-rules-selecting-%1").arg(width));
 }
 
