@@ -236,7 +236,7 @@ TEST_F(DnsViewTest, ReorderingAPolicyMapWritesNothing)
     reordered.insert(QStringLiteral("b"), QStringLiteral("8.8.8.8"));
     reordered.insert(QStringLiteral("a"), QStringLiteral("1.1.1.1"));
     row->apply(reordered);
-    settle();
+    writesDone();
     EXPECT_EQ(*storedProfile(1), before);
     reordered.insert(QStringLiteral("c"), QStringLiteral("9.9.9.9"));
     row->apply(reordered);
@@ -290,7 +290,7 @@ TEST_F(DnsViewTest, APickAfterThePageClosedIsIgnored)
     settle();
     ASSERT_TRUE(sheetAlive);
     sheet->take(QStringLiteral("Status"));
-    settle();
+    writesDone();
     EXPECT_TRUE(profilePair(1).keys.isEmpty());
 }
 
@@ -300,7 +300,7 @@ TEST_F(DnsViewTest, AMissingProfileShowsTheEmptyStateAndIgnoresWrites)
     DnsView *page = open(404);
     EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
     page->add(K::nameserver);
-    settle();
+    writesDone();
     EXPECT_FALSE(storedProfile(404).has_value());
     EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty);
 }
@@ -329,7 +329,7 @@ TEST_F(DnsViewTest, QuickEditCloseQuestion)
     EXPECT_EQ(questions.asked().at(0).title, QStringLiteral("Tip"));
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, QStringLiteral("- a"))));
     EXPECT_EQ(questions.asked().size(), 2);
-    settle();
+    writesDone();
     EXPECT_EQ(*storedProfile(1), before);
 
     EXPECT_TRUE(awaitTask(page->handleQuickEditPop(start, QStringLiteral("enhanced-mode: normal\n"))));

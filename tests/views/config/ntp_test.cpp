@@ -141,7 +141,7 @@ TEST_F(NtpTest, QuickEditRefusesTextsItCannotReadAndWritesNothing)
             if (failure.error)
                 EXPECT_EQ(compactError(error), QString::fromUtf8(failure.error));
         }
-        settle();
+        writesDone();
         EXPECT_EQ(ntpPair(1).keys.items(), QList<N>{N::port});
         EXPECT_EQ(ntpPair(1).model, Ntp{});
     }

@@ -98,10 +98,7 @@ protected:
     {
         if (!scene)
             return;
-        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
-            co_return Profiles::Rewrites();
-        };
-        awaitTask(scene->container().notifier(profilesProvider).rewriteCustom(nothing));
+        writesDone();
         profilesKept = {};
         patchKept = {};
         root.reset();
@@ -110,12 +107,24 @@ protected:
         scene.reset();
     }
 
+    // Delivers what is posted now and runs the frames to rest: the barrier
+    // before a check of what a page or route did at once.
     void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            scene->settle();
-        }
+        QCoreApplication::processEvents();
+        scene->settle();
+    }
+    // Waits for the profile writes queued so far (a rewrite that changes
+    // nothing ends after them): the barrier before a check that a page
+    // wrote nothing.
+    void writesDone()
+    {
+        settle();
+        const Profiles::RewriteJob nothing = [](const SqlExecutor &) -> QCoro::Task<Profiles::Rewrites> {
+            co_return Profiles::Rewrites();
+        };
+        awaitTask(scene->container().notifier(profilesProvider).rewriteCustom(nothing));
+        settle();
     }
     // Settles until `condition` holds: a write reaches the profiles cell
     // and the rows through the database, as late as a loaded machine makes
