@@ -158,17 +158,19 @@ protected:
 
     // Starts an import from URLs, hands its dialog, once on top, to
     // `answer` (which closes it as a user would) and waits for the import
-    // to end.
+    // to end; a dialog `answer` left open (a failed check) is dismissed.
     void importAnswering(const std::function<void(NamedUrlDialog &)> &answer)
     {
         QCoro::Task<> importing = page->importFromUrl();
-        NamedUrlDialog *dialog = nullptr;
+        QPointer<NamedUrlDialog> dialog;
         ASSERT_TRUE(spinUntil([&] {
             settle();
             dialog = top<NamedUrlDialog>();
             return dialog != nullptr;
         }));
         answer(*dialog);
+        if (dialog && top<NamedUrlDialog>() == dialog)
+            popDialog(dialog);
         awaitTask(std::move(importing));
     }
 

@@ -173,7 +173,8 @@ TEST_F(RuleProvidersPageTest, SingleUrlImportsTakeFreeLabels)
     EXPECT_EQ(questions.asked().last().title, QStringLiteral("Import from URL"));
 
     // The dialog of the next import: a stored URL is skipped in batch mode,
-    // a taken name and a URL that is not remote are refused.
+    // a taken name and a URL that is not remote are refused; then it is
+    // dismissed.
     importAnswering([&](NamedUrlDialog &dialog) {
         dialog.batchField()->setText(server.url(QStringLiteral("/lists/ads.yaml")));
         dialog.toggleBatch();
@@ -192,7 +193,6 @@ TEST_F(RuleProvidersPageTest, SingleUrlImportsTakeFreeLabels)
         ASSERT_EQ(top<NamedUrlDialog>(), &dialog) << "refused";
         EXPECT_EQ(dialog.nameField()->errorText(), QString()) << "an empty name is allowed";
         EXPECT_EQ(dialog.urlField()->errorText(), QStringLiteral("Only remote providers are supported"));
-        popDialog(&dialog);
     });
     EXPECT_EQ(stored().size(), 5) << "the dismissed dialog adds nothing";
 }
