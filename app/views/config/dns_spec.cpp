@@ -4,6 +4,7 @@
 #include "app/models/clash_config/section_override.h"
 #include "app/views/config/override_content.h"
 #include "app/widgets/core_options/config_validators.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include <QPointer>
 

@@ -2,6 +2,7 @@
 
 #include "app/l10n/l10n.h"
 #include "app/widgets/dialogs/dialog.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include "platform/cells/task.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/views/shared/form/custom_issue_views.h"
 #include "app/widgets/inputs/input.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/text/text.h"
 
 CustomProxyItem::CustomProxyItem(Intent onToggle, Intent onOpen, QWidget *parent)

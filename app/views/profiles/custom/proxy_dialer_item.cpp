@@ -1,6 +1,7 @@
 #include "app/views/profiles/custom/proxy_dialer_item.h"
 
 #include "app/views/shared/form/custom_issue_views.h"
+#include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/text/text.h"
 
 ProxyDialerItem::ProxyDialerItem(std::function<void()> onTap, QWidget *parent)

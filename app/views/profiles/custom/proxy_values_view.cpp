@@ -7,6 +7,7 @@
 #include "app/views/profiles/custom/proxy_values_content.h"
 #include "app/widgets/dialogs/entry_dialog.h"
 #include "app/widgets/lists/list_selected.h"
+#include "app/widgets/lists/settings_rows.h"
 
 #include "platform/cells/task.h"
 
