@@ -36,6 +36,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <cmath>
 
@@ -356,15 +357,10 @@ DashboardView::DashboardView(QWidget *parent)
                                     .floatingActionButton = _start});
     _body = new dashboardview::Body(this);
     _scroll->setWidget(_body);
-    _accountCard = new LmAccountCard(_body);
-    _accountCard->setObjectName(QStringLiteral("lmAccountCard"));
-    _accountCard->hide();
-    _account = _accountCard;
-    _accountCard->onRefresh = [this] {
-        cells::spawn(action(lmAccountProvider)->sync({.forceUpdate = true}), QStringLiteral("refreshing the plan"));
-    };
-    _accountCard->onRenew = [this] { openLmUrl(container(), container().read(lmAccountStateProvider).links.renew); };
-    _accountCard->onSwitchPlan = [this] { switchPlan(); };
+    // The account card is made once there is an account to show; until
+    // then an empty slot holds its place.
+    _account = new QWidget(_body);
+    _account->hide();
     _box = new DashboardMetricsBox(dashboardUnitHeight(0, look().textScale()), _body);
     _grid = new SuperGrid;
     _box->setChild(_grid);
@@ -381,8 +377,10 @@ DashboardView::DashboardView(QWidget *parent)
     watch().part([this](cells::Ref &ref) {
         const std::optional<LmAccountCardContent> account = accountCardContent(ref, WallClock::now());
         _hasAccount = bool(account);
-        if (account)
+        if (account) {
+            makeAccountCard();
             _accountCard->setContent(*account);
+        }
         showAccountCard();
     });
     watch().part([this](cells::Ref &ref) { _start->setContent(startButtonContent(ref)); });
@@ -473,10 +471,25 @@ void DashboardView::_handleExitEdit()
     showAccountCard();
 }
 
+void DashboardView::makeAccountCard()
+{
+    if (_accountCard)
+        return;
+    _accountCard = new LmAccountCard(_body);
+    _accountCard->setObjectName(QStringLiteral("lmAccountCard"));
+    _accountCard->hide();
+    _accountCard->onRefresh = [this] {
+        cells::spawn(action(lmAccountProvider)->sync({.forceUpdate = true}), QStringLiteral("refreshing the plan"));
+    };
+    _accountCard->onRenew = [this] { openLmUrl(container(), container().read(lmAccountStateProvider).links.renew); };
+    _accountCard->onSwitchPlan = [this] { switchPlan(); };
+    delete std::exchange(_account, _accountCard);
+}
+
 void DashboardView::showAccountCard()
 {
     const bool shown = _hasAccount && !_editing;
-    if (shown == !_accountCard->isHidden())
+    if (!_accountCard || shown == !_accountCard->isHidden())
         return;
     _accountCard->setVisible(shown);
     _body->updateGeometry();

@@ -72,7 +72,8 @@ public:
     [[nodiscard]] Button *modeButton() const;
     // The account card above the grid: shown while the portal is set up,
     // someone is signed in and the page is not editing, with the card
-    // spacing below it; otherwise it takes no height and no gap.
+    // spacing below it; otherwise it takes no height and no gap. Until a
+    // first account comes there is no card, only its empty slot.
     [[nodiscard]] QWidget *accountSlot() const { return _account; }
     [[nodiscard]] LmAccountCard *accountCard() const { return _accountCard; }
     // The card of `kind` on the grid; null when it is not shown.
@@ -89,6 +90,7 @@ private:
     void refreshActions();
     void refreshModeButton();
     void layOutBody();
+    void makeAccountCard();
     void showAccountCard();
     void switchPlan();
 

@@ -84,6 +84,8 @@ struct CardScene
     }
 
     [[nodiscard]] LmAccountCard *card() const { return view->accountCard(); }
+    // The card is made for the first account to show, and hidden after.
+    [[nodiscard]] bool cardShown() const { return card() && !card()->isHidden(); }
     [[nodiscard]] int gridTop() const { return view->metricsBox()->geometry().top(); }
 
     WallClockScope clock{[] { return kNowMs; }};
@@ -97,20 +99,20 @@ TEST(DashboardAccountCardTest, TheCardShowsOnlyForASignedInUserOutsideEditMode)
 {
     CardScene s(QSize(800, 760));
     const int bare = s.gridTop();
-    EXPECT_TRUE(s.card()->isHidden()) << "no portal: the dashboard as it always was";
+    EXPECT_FALSE(s.cardShown()) << "no portal: the dashboard as it always was";
 
     LmAccountState notSetUp = signedIn();
     notSetUp.setUp = false;
     s.setAccount(notSetUp);
-    EXPECT_TRUE(s.card()->isHidden());
+    EXPECT_FALSE(s.cardShown());
     LmAccountState signedOut = signedIn();
     signedOut.stage = LmAuthStage::loggedOut;
     s.setAccount(signedOut);
-    EXPECT_TRUE(s.card()->isHidden());
+    EXPECT_FALSE(s.cardShown());
     EXPECT_EQ(s.gridTop(), bare);
 
     s.setAccount(signedIn({plan("1", "Basic", "active", 25 * GiB)}));
-    ASSERT_FALSE(s.card()->isHidden());
+    ASSERT_TRUE(s.cardShown());
     EXPECT_EQ(s.card()->content().header, QStringLiteral("user@larkmoor.test"));
     // The grid starts under the card, one card spacing lower.
     EXPECT_GT(s.gridTop(), s.card()->geometry().bottom() + 1);
