@@ -6,6 +6,7 @@
 
 #include "app/main.h"
 #include "packages/channel/method_channel.h"
+#include "packages/tenlow/tenlow_lib.h"
 #include "platform/autostart/xdg_autostart.h"
 #include "platform/fonts/fontconfig_families.h"
 
@@ -28,6 +29,11 @@ int main(int argc, char **argv)
     // first frame, which is the first to need it.
     fonts::loadDefaultConfigurationAhead();
     HostApplication application(argc, argv);
+    // The native support library loads beside the window and the plug-ins,
+    // once the application object has loaded its own plug-ins (the two
+    // would take turns in the loader), rather than on the UI thread in
+    // `TenlowLib::init`.
+    TenlowLib::loadAhead();
     MainHostWindow window;
 
     XdgAutostart loginItem(QCoreApplication::applicationFilePath());

@@ -10,6 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 template <class F>
@@ -53,6 +58,21 @@ tenlow::NativeApi loadLibrary()
 }
 
 } // namespace
+
+void TenlowLib::loadAhead()
+{
+    if (!qEnvironmentVariableIsEmpty(libraryVariable))
+        return;
+    // The executable's folder as the application object reads it later.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return;
+    std::string path = (program.parent_path() / "libtenlow.so").string();
+    // Never closed: the library stays loaded for the process, and `init`
+    // opening it again only counts a second user.
+    std::thread([path = std::move(path)] { (void)::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }).detach();
+}
 
 QString TenlowLib::libraryPath()
 {

@@ -25,6 +25,14 @@ public:
     // Where `init` loads the library from; raises TenlowLoadError when the
     // variable is set to a path that is not absolute.
     [[nodiscard]] static QString libraryPath();
+
+    // Opens the library beside the executable on a thread of its own and
+    // returns at once, before the application object exists: the library
+    // and the script engine it links are then loaded and bound beside the
+    // program's first steps, and `init` finds them loaded. Does nothing
+    // while the variable names another library. Nothing waits for it, and
+    // a failure is left for `init` to report.
+    static void loadAhead();
 };
 
 // True once `init` has loaded the library and stored the bridge.
