@@ -70,8 +70,9 @@ void TenlowLib::loadAhead()
         return;
     std::string path = (program.parent_path() / "libtenlow.so").string();
     // Never closed: the library stays loaded for the process, and `init`
-    // opening it again only counts a second user.
-    std::thread([path = std::move(path)] { (void)::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }).detach();
+    // opening it again only counts a second user. Nothing waits for the
+    // thread but the program's end, which joins it.
+    static std::jthread loading([path = std::move(path)] { (void)::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); });
 }
 
 QString TenlowLib::libraryPath()

@@ -27,7 +27,7 @@ public:
     [[nodiscard]] static QString libraryPath();
 
     // Opens the library beside the executable on a thread of its own and
-    // returns at once, before the application object exists: the library
+    // returns at once, once the application object exists: the library
     // and the script engine it links are then loaded and bound beside the
     // program's first steps, and `init` finds them loaded. Does nothing
     // while the variable names another library. Nothing waits for it, and
