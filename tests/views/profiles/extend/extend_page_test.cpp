@@ -1,5 +1,6 @@
 #include "tests/views/profiles/extend/extend_test_support.h"
 #include "tests/support/leave_top_page.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "app/views/shared/form/selection_sheet.h"
 #include "app/providers/app_state_cells.h"
@@ -275,17 +276,25 @@ TEST_F(ExtendStandard, DeleteAsksThenRemovesTheSelectedRules)
     standard().toggle(13);
     settle();
 
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     standard().headerButton(HeaderAction::remove)->click();
+    settleUntil([&] { return answers->asked().size() == 1; });
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().at(0).title, QStringLiteral("Tip"));
+    EXPECT_EQ(answers->asked().at(0).text, "Are you sure you want to delete the selected Rule?");
+    EXPECT_EQ(answers->asked().at(0).buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Confirm")}));
+    // The view has resumed from the answer and the database has run what it
+    // was sent since.
+    ASSERT_TRUE(profilestest::deliverPosted());
+    drain();
     settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().at(0).title, QStringLiteral("Tip"));
-    EXPECT_EQ(recordingDialogs->messages().at(0).text, "Are you sure you want to delete the selected Rule?");
-    EXPECT_EQ(standard().content().rows.size(), 3) << "cancel deletes nothing";
+    EXPECT_EQ(idsOf(storedRules(1)), (QList<qint64>{11, 12, 13})) << "cancel deletes nothing";
+    EXPECT_EQ(standard().content().rows.size(), 3);
 
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     standard().headerButton(HeaderAction::remove)->click();
     settleUntil([&] { return standard().content().rows.size() == 1; });
+    EXPECT_EQ(answers->asked().size(), 2);
     EXPECT_FALSE(standard().content().selecting);
     drain();
     EXPECT_EQ(idsOf(storedRules(1)), QList<qint64>{12});

@@ -4,8 +4,9 @@
 // screen scene's container reads and writes that database, the stand-in
 // core runs as a child process and reads each stored profile's file (the
 // text in `configYaml`), the setup action counts the re-applies it is asked
-// for, and the rule routes record what the view asks of them while the
-// plain selection sheet answers picks.
+// for, the rule routes record what the view asks of them while the plain
+// selection sheet answers picks, and the view's questions are answered on
+// the root navigator.
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
@@ -28,6 +29,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_routes.h"
@@ -193,6 +195,7 @@ protected:
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers = std::make_unique<testsupport::DialogAnswers>(navigator);
         scene->settle();
     }
 
@@ -227,6 +230,7 @@ protected:
     {
         if (!scene)
             return;
+        answers.reset();
         root.reset();
         delete navigator.data();
         scene->settle();
@@ -248,6 +252,7 @@ protected:
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
+    std::unique_ptr<testsupport::DialogAnswers> answers;
     QPointer<ExtendView> view;
 };
 

@@ -3,7 +3,8 @@
 // The icon picker over a real SQLite store in the test's private home: the
 // icon sets go through `iconSetsProvider`, the usage records through
 // `IconRecordsDao` with a test clock, and the icons are PNG and SVG files
-// served on 127.0.0.1 through the remote icon reader, or data URLs.
+// served on 127.0.0.1 through the remote icon reader, or data URLs; its
+// questions are answered on the root navigator.
 
 #include "app/database/model_mapping.h"
 #include "app/database/scripts_dao.h"
@@ -21,6 +22,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
 #include "tests/widgets/pictures/picture_test_support.h"
@@ -151,6 +153,7 @@ protected:
         navigator = scene->mount(new ui::Navigator(&scene->window()), size);
         navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers = std::make_unique<testsupport::DialogAnswers>(navigator);
         (void)awaitTask(scene->container().future(iconSetsProvider));
         scene->settle();
     }
@@ -220,6 +223,7 @@ protected:
     {
         if (!scene)
             return;
+        answers.reset();
         root.reset();
         delete navigator.data();
         scene->settle();
@@ -251,6 +255,7 @@ protected:
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;
     std::unique_ptr<ui::RootNavigatorScope> root;
+    std::unique_ptr<testsupport::DialogAnswers> answers;
     QPointer<IconPickerView> view;
     std::optional<QString> answer;
     bool popped = false;

@@ -15,6 +15,7 @@
 #include "app/widgets/sheets/paged_sheet.h"
 #include "app/widgets/sheets/sheet.h"
 #include "tests/views/profiles/custom/icon_picker/icon_picker_test_support.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include <QAccessible>
 #include <QTest>
@@ -351,28 +352,33 @@ TEST_F(IconPickerPage, ForgetsOnlyLoadedRecordsOfSuggested)
     {
         SCOPED_TRACE("a Suggested tile without a record: nothing");
         QTest::mouseClick(view->grid()->tileAt(1), Qt::RightButton);
+        ASSERT_TRUE(profilestest::deliverPosted());
         settle();
-        EXPECT_TRUE(dialogs->messages().isEmpty());
+        EXPECT_EQ(answers->open(), nullptr);
+        EXPECT_TRUE(answers->asked().isEmpty());
     }
     {
         SCOPED_TRACE("a long press on a recorded tile asks, and Cancel keeps it");
-        dialogs->messageAnswers = {false};
+        answers->answers = {false};
         IconGridTile *tile = view->grid()->tileAt(0);
         QTest::mousePress(tile, Qt::LeftButton);
         scene->clock().advance(std::chrono::milliseconds(600));
         QTest::mouseRelease(tile, Qt::LeftButton);
-        settle();
-        ASSERT_EQ(dialogs->messages().size(), 1);
-        EXPECT_EQ(dialogs->messages()[0].title, QStringLiteral("Tip"));
-        EXPECT_EQ(dialogs->messages()[0].text, QStringLiteral("Are you sure you want to delete this streaming?"));
+        settleUntil([&] { return answers->asked().size() == 1; });
+        ASSERT_EQ(answers->asked().size(), 1);
+        EXPECT_EQ(answers->asked()[0].title, QStringLiteral("Tip"));
+        EXPECT_EQ(answers->asked()[0].text, QStringLiteral("Are you sure you want to delete this streaming?"));
+        // The page has resumed from the answer.
+        ASSERT_TRUE(profilestest::deliverPosted());
         EXPECT_FALSE(popped) << "a long press selects nothing";
         EXPECT_EQ(storedRecordUrls(), QStringList({used, kept}));
     }
     {
         SCOPED_TRACE("Confirm deletes the row and drops the tile");
-        dialogs->messageAnswers = {true};
+        answers->answers = {true};
         QTest::mouseClick(view->grid()->tileAt(0), Qt::RightButton);
         settleUntil([&] { return !urlsOf(view->content().grid).contains(used); });
+        EXPECT_EQ(answers->asked().size(), 2);
         EXPECT_EQ(urlsOf(view->content().grid), QStringList({setOnly, kept}));
         closeScene();
         closeDb();
@@ -383,12 +389,12 @@ TEST_F(IconPickerPage, ForgetsOnlyLoadedRecordsOfSuggested)
         openPicker({}, QStringLiteral("Streaming"));
         settleLoaded();
         QTest::mouseClick(view->tabCards()[1]->card(), Qt::LeftButton);
-        settle();
-        EXPECT_FALSE(view->content().grid.deletable);
-        const qsizetype asked = dialogs->messages().size();
+        settleUntil([&] { return !view->content().grid.deletable; });
         QTest::mouseClick(view->grid()->tileAt(0), Qt::RightButton);
+        ASSERT_TRUE(profilestest::deliverPosted());
         settle();
-        EXPECT_EQ(dialogs->messages().size(), asked);
+        EXPECT_EQ(answers->open(), nullptr);
+        EXPECT_TRUE(answers->asked().isEmpty());
     }
 }
 
