@@ -59,12 +59,13 @@ protected:
         CustomProfileTest::TearDown();
     }
 
-    // Runs the URL import of the open page with `path` of the server.
-    void importFrom(const QString &path)
+    // Runs the URL import of the open page with `path` of the server to its
+    // end: the URL dialog is answered with it, the questions after it with
+    // `then`.
+    void importFrom(const QString &path, const QList<std::any> &then = {})
     {
-        recordingDialogs->url = server.url(path);
-        cells::spawn(view->importFromUrl(), QStringLiteral("import"));
-        settleUntil([&] { return !view->isImporting(); });
+        answers->answers = QList<std::any>{server.url(path)} + then;
+        awaitTask(view->importFromUrl());
         drain();
         settle();
     }
@@ -72,8 +73,8 @@ protected:
     [[nodiscard]] QStringList dialogTitles() const
     {
         QStringList titles;
-        for (const MessageDialog &dialog : recordingDialogs->messages())
-            titles.append(dialog.title.value_or(QString()));
+        for (const testsupport::DialogAnswers::Asked &dialog : answers->asked())
+            titles.append(dialog.title);
         return titles;
     }
 
@@ -103,8 +104,8 @@ TEST_F(CustomProfileImportTest, AnEmptyProfileTakesTheFileWithoutAsking)
         storeCustom(customProfile(kId, QStringLiteral("Fresh")));
         openPage(kId);
         importFrom(path);
-        EXPECT_EQ(recordingDialogs->urlTitles.last(), QStringLiteral("Import from URL"));
-        EXPECT_TRUE(recordingDialogs->messages().isEmpty()) << dialogTitles().join(u',').toStdString();
+        EXPECT_EQ(dialogTitles(), QStringList{QStringLiteral("Import from URL")}) << "only the URL is asked";
+        EXPECT_EQ(answers->open(), nullptr);
         const QList<Rule> rules = storedRules(kId);
         ASSERT_EQ(rules.size(), 2);
         EXPECT_EQ(rules.last().ruleAction, RuleAction::MATCH);
@@ -124,10 +125,9 @@ TEST_F(CustomProfileImportTest, AProfileWithContentAsksFirstAndItsNameDoesNotCou
     withDns.overrides.dnsOverrideKeys.insert(DnsOverrideKey::enable);
     storeCustom(withDns);
     openPage(kId);
-    recordingDialogs->messageAnswers = {false};
-    importFrom(QStringLiteral("/plain.yaml"));
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    importFrom(QStringLiteral("/plain.yaml"), {false});
+    ASSERT_EQ(answers->asked().size(), 2);
+    EXPECT_EQ(answers->asked().at(1).text,
               QStringLiteral("Importing replaces the proxy groups, rules and settings this profile has now"));
     EXPECT_TRUE(storedRules(kId).isEmpty()) << "Cancel imports nothing";
     EXPECT_EQ(profiles->imports, 0);
@@ -137,7 +137,8 @@ TEST_F(CustomProfileImportTest, AProfileWithContentAsksFirstAndItsNameDoesNotCou
     awaitTask(ProfilesDao(db(), keys).put(customProfile(kId, QStringLiteral("Named by hand"))));
     openPage(kId);
     importFrom(QStringLiteral("/plain.yaml"));
-    EXPECT_EQ(recordingDialogs->messages().size(), 1);
+    EXPECT_EQ(answers->asked().size(), 1) << "only the URL is asked";
+    EXPECT_EQ(answers->open(), nullptr);
     EXPECT_EQ(storedRules(kId).size(), 2);
 }
 
@@ -148,6 +149,8 @@ TEST_F(CustomProfileImportTest, AnAnswerWithoutABodyIsReadAsZeroBytes)
     importFrom(QStringLiteral("/empty"));
     ASSERT_EQ(profiles->read.size(), 1);
     EXPECT_TRUE(profiles->read.first().isEmpty());
+    // The failure is the import action's to show, through the dialogs of
+    // the state layer.
     ASSERT_EQ(recordingDialogs->messages().size(), 1);
     EXPECT_EQ(recordingDialogs->messages().first().title, QStringLiteral("Import"));
     EXPECT_FALSE(recordingDialogs->messages().first().text.isEmpty());
@@ -164,7 +167,7 @@ TEST_F(CustomProfileImportTest, ImportWaitsForReadinessAndForTheRunningImport)
     EXPECT_TRUE(importEnabled());
 
     holdNext = true;
-    recordingDialogs->url = server.url(QStringLiteral("/plain.yaml"));
+    answers->answers = {server.url(QStringLiteral("/plain.yaml"))};
     cells::spawn(view->importFromUrl(), QStringLiteral("import"));
     settleUntil([&] { return server.requests().size() == 1; });
     EXPECT_TRUE(view->isImporting());
@@ -184,8 +187,7 @@ TEST_F(CustomProfileImportTest, FailuresAreShown)
 
     // A file dialog that fails: an error notice, nothing read.
     files->fail = true;
-    cells::spawn(view->importFromFile(), QStringLiteral("import"));
-    settle();
+    awaitTask(view->importFromFile());
     ASSERT_EQ(recordingDialogs->notices().size(), 1);
     EXPECT_EQ(recordingDialogs->notices().first().level, MessageLevel::error);
     EXPECT_TRUE(profiles->read.isEmpty());
@@ -199,14 +201,14 @@ TEST_F(CustomProfileImportTest, FailuresAreShown)
     // The store fails after the file was read: the "Import" dialog with its
     // text, and the loading line goes.
     profiles->failImport = true;
-    cells::spawn(view->importFromFile(), QStringLiteral("import"));
-    settleUntil([&] { return !view->isImporting(); });
+    awaitTask(view->importFromFile());
     ASSERT_EQ(profiles->read.size(), 1);
     EXPECT_EQ(profiles->read.first(), kConfig);
     EXPECT_EQ(profiles->imports, 1);
     ASSERT_EQ(recordingDialogs->messages().size(), 1);
     EXPECT_EQ(recordingDialogs->messages().first().title, QStringLiteral("Import"));
     EXPECT_EQ(recordingDialogs->messages().first().text, QStringLiteral("The import could not be stored"));
+    EXPECT_TRUE(answers->asked().isEmpty());
     EXPECT_FALSE((view->scaffold()->loadingLine() != nullptr));
     EXPECT_TRUE(importEnabled());
 }

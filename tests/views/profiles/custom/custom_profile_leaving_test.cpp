@@ -170,7 +170,6 @@ TEST_F(CustomProfileLeavingTest, LeavingRules)
         for (const qint64 other : {id, kStored})
             if (storedProfile(other))
                 awaitTask(ProfilesDao(db(), keys).remove(other));
-        recordingDialogs->messageAnswers.clear();
     }
 }
 

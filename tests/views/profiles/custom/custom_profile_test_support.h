@@ -2,7 +2,8 @@
 
 // The custom-profile editor over the real parts: a real SQLite store in the
 // test's private home, the stand-in core as a child process, the recording
-// dialogs, a setup action that counts its re-applies and a profiles action
+// dialogs for notices, the kit's questions answered on the root navigator
+// (`answers`), a setup action that counts its re-applies and a profiles action
 // that counts its deletes and stamps (and can be told to fail an import).
 // Helpers store a custom profile with its groups, rules, custom proxies,
 // dialers, overrides and rule providers, and open the editor as a page, in
@@ -48,6 +49,7 @@
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/await_task.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_routes.h"
@@ -117,22 +119,6 @@ private:
         throw MessageException(QStringLiteral("The import could not be stored"));
         co_return;
     }
-};
-
-// The recording dialogs, answering the URL prompt with `url`.
-class EditorDialogs final : public RecordingDialogs
-{
-public:
-    QCoro::Task<std::optional<QString>> showUrlInput(QString title, QString value) override
-    {
-        (void)value;
-        urlTitles.append(title);
-        const std::optional<QString> answer = url;
-        co_return answer;
-    }
-
-    std::optional<QString> url;
-    QStringList urlTitles;
 };
 
 class CustomProfileTest : public dbtest::DatabaseWithKeysTest
@@ -206,6 +192,7 @@ protected:
         home = new QWidget;
         navigator->add(std::make_unique<ui::PageRoute>(home.data()));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers = std::make_unique<testsupport::DialogAnswers>(navigator);
         settleUntil([&] { return !scene->container().read(profilesProvider).isEmpty(); });
         settle();
     }
@@ -301,6 +288,7 @@ protected:
     {
         if (!scene)
             return;
+        answers.reset();
         root.reset();
         delete navigator.data();
         scene->settle();
@@ -324,7 +312,7 @@ protected:
     QString sceneArea = QStringLiteral("custom_profile");
     // Further overrides of the next scenes, ahead of the fixture's own.
     QList<cells::Override> extraOverrides;
-    std::shared_ptr<EditorDialogs> recordingDialogs = std::make_shared<EditorDialogs>();
+    std::shared_ptr<RecordingDialogs> recordingDialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
     // Those of the open scene, while it is open.
     CountingSetupAction *setup = nullptr;
@@ -334,6 +322,9 @@ protected:
     QPointer<ui::Navigator> navigator;
     QPointer<QWidget> home;
     std::unique_ptr<ui::RootNavigatorScope> root;
+    // The scene's questions: each is answered with the next of
+    // `answers->answers`, and stays open once they are used up.
+    std::unique_ptr<testsupport::DialogAnswers> answers;
     QPointer<CustomProfileView> view;
 };
 

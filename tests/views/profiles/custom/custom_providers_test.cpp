@@ -553,13 +553,12 @@ TEST_F(CustomProvidersTest, LeavingWithChangesAsksAndConfirmStores)
     openForm(QStringLiteral("subs"));
     form->addedOption(ProviderOption::timeout);
     settle();
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     sheet->sheet()->handleDismiss();
-    settle();
+    settleUntil([&] { return answers->asked().size() == 1 && !sheet; });
     drain();
-    settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text, QStringLiteral("Save the changes?"));
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().text, QStringLiteral("Save the changes?"));
     EXPECT_EQ(storedOptionsOf(QStringLiteral("subs")).healthCheck.timeout, 5000);
     EXPECT_FALSE(sheet);
 }

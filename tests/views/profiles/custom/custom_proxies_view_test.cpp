@@ -5,6 +5,7 @@
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
 #include "tests/support/leave_top_page.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "app/actions/clash_providers_action.h"
 #include "app/providers/custom_proxies.h"
@@ -137,12 +138,14 @@ TEST_F(CustomProxiesViewTest, DeletingWhileSearchingTakesOnlyTheShownOnesAndName
     page->toggle(3);
     page->toggle(2);
     page->toggle(1);
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     cells::spawn(page->deleteSelected(), u"delete"_s);
-    settleUntil([&] { return recordingDialogs->messages().size() == 1; });
+    settleUntil([&] { return answers->asked().size() == 1; });
+    // The page has resumed from the answer.
+    ASSERT_TRUE(profilestest::deliverPosted());
     settle();
-    EXPECT_EQ(recordingDialogs->messages().last().title, u"Tip"_s);
-    EXPECT_EQ(recordingDialogs->messages().last().text,
+    EXPECT_EQ(answers->asked().last().title, u"Tip"_s);
+    EXPECT_EQ(answers->asked().last().text,
               u"HK, US is still used by Mine, which will not work properly once it is deleted. Are you sure you want "
               u"to delete it?"_s);
     drain();
@@ -151,12 +154,13 @@ TEST_F(CustomProxiesViewTest, DeletingWhileSearchingTakesOnlyTheShownOnesAndName
 
     page->toggle(3);
     page->setQuery(u"HK"_s);
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     cells::spawn(page->deleteSelected(), u"delete"_s);
-    settleUntil([&] { return recordingDialogs->messages().size() == 2; });
+    settleUntil([&] { return answers->asked().size() == 2; });
+    ASSERT_TRUE(profilestest::deliverPosted());
     settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 2);
-    EXPECT_EQ(recordingDialogs->messages().last().text,
+    ASSERT_EQ(answers->asked().size(), 2);
+    EXPECT_EQ(answers->asked().last().text,
               u"HK is still used by Mine, which will not work properly once it is deleted. Are you sure you want to "
               u"delete it?"_s);
     drain();
@@ -354,14 +358,15 @@ protected:
     EditorPage *quickEdit()
     {
         done = false;
-        const qsizetype asked = recordingDialogs->messages().size();
+        const qsizetype asked = answers->asked().size();
         cells::spawn(
             [](QPointer<CustomProxiesView> on, bool *finished) -> QCoro::Task<> {
                 co_await on->quickEdit();
                 *finished = true;
             }(page, &done),
             u"quick edit"_s);
-        settleUntil([&] { return top<EditorPage>() || done || recordingDialogs->messages().size() > asked; });
+        settleUntil(
+            [&] { return top<EditorPage>() || done || answers->asked().size() > asked || answers->open(); });
         settle();
         return top<EditorPage>();
     }
@@ -370,11 +375,8 @@ protected:
         editor->view()->editor()->setText(text);
         settle();
     }
-    void leave()
-    {
-        navigator->maybePop();
-        settle();
-    }
+    // Back from the editor; the caller waits for what it leads to.
+    void leave() { navigator->maybePop(); }
     [[nodiscard]] QStringList storedNames()
     {
         drain();
@@ -398,28 +400,32 @@ TEST_F(CustomProxiesQuickEditTest, UnchangedClosesAndARenameAsksFirst)
     ASSERT_TRUE(links.contains(u"#HK"_s));
 
     leave();
+    settleUntil([&] { return top<EditorPage>() == nullptr || answers->open(); });
     EXPECT_EQ(top<EditorPage>(), nullptr) << "an unchanged text closes the editor";
-    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+    EXPECT_EQ(answers->open(), nullptr);
+    EXPECT_TRUE(answers->asked().isEmpty());
 
     editor = quickEdit();
     ASSERT_NE(editor, nullptr);
     QString renamed = links;
     renamed.replace(u"#HK"_s, u"#HK2"_s);
     replaceText(editor, renamed);
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     leave();
-    settleUntil([&] { return !recordingDialogs->messages().isEmpty(); });
+    settleUntil([&] { return !answers->asked().isEmpty(); });
+    // The editor has resumed from the answer.
+    ASSERT_TRUE(profilestest::deliverPosted());
     settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().title, u"Tip"_s);
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().title, u"Tip"_s);
+    EXPECT_EQ(answers->asked().first().text,
               u"These proxies will be deleted: HK. These will be added: HK2. A line whose name changed counts as a new "
               u"proxy, and custom profiles naming the deleted ones will flag them as missing. Apply anyway?"_s);
     ASSERT_EQ(top<EditorPage>(), editor) << "a refusal keeps the editor open";
     EXPECT_EQ(editor->content(), renamed);
     EXPECT_EQ(storedNames(), (QStringList{u"HK"_s, u"JP"_s}));
 
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     leave();
     settleUntil([&] { return top<EditorPage>() == nullptr; });
     EXPECT_EQ(storedNames(), (QStringList{u"HK2"_s, u"JP"_s}));
@@ -431,11 +437,11 @@ TEST_F(CustomProxiesQuickEditTest, AnUnreadableLineNamesItAndOffersToDiscard)
     EditorPage *editor = quickEdit();
     ASSERT_NE(editor, nullptr);
     replaceText(editor, editor->content() + u"\n\nnot a link"_s);
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     leave();
     settleUntil([&] { return top<EditorPage>() == nullptr; });
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().text,
               u"Line 3: No proxy could be read from the links\n\nDiscard the changes?"_s);
     EXPECT_EQ(storedNames(), QStringList{u"HK"_s});
 }
@@ -457,18 +463,21 @@ TEST_F(CustomProxiesQuickEditTest, WithoutACoreOnlyAnEmptyListOpens)
     awaitTask(core->close());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const qsizetype asked = recordingDialogs->messages().size();
         open(c.proxies);
+        // The failure's notice is closed with its one button.
+        if (!c.opens)
+            answers->answers = {true};
         EditorPage *editor = quickEdit();
         if (c.opens) {
             ASSERT_NE(editor, nullptr);
             EXPECT_TRUE(editor->content().isEmpty());
-            EXPECT_EQ(recordingDialogs->messages().size(), asked);
+            EXPECT_TRUE(answers->asked().isEmpty());
         } else {
-            EXPECT_EQ(editor, nullptr);
-            ASSERT_EQ(recordingDialogs->messages().size(), asked + 1);
-            EXPECT_FALSE(recordingDialogs->messages().last().text.isEmpty());
-            EXPECT_FALSE(recordingDialogs->messages().last().cancelable) << "a notice, not a question";
+            settleUntil([&] { return done; });
+            EXPECT_EQ(top<EditorPage>(), nullptr);
+            ASSERT_EQ(answers->asked().size(), 1);
+            EXPECT_FALSE(answers->asked().last().text.isEmpty());
+            EXPECT_EQ(answers->asked().last().buttons.size(), 1) << "a notice, not a question";
         }
         closeScene();
     }

@@ -4,6 +4,7 @@
 // decode step under the test's control.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "app/foundation/codec/yaml_loader.h"
 #include "app/foundation/records/format_exception.h"
@@ -98,11 +99,6 @@ protected:
         typeText(code, text);
         settle();
     }
-    void leave()
-    {
-        navigator->maybePop();
-        settle();
-    }
     [[nodiscard]] bool editorShown() const { return editor && top<EditorPage>() == editor.data(); }
 
     Outcome outcome = Outcome::applies;
@@ -115,8 +111,8 @@ TEST_F(CustomQuickEditTest, LeavingWithoutChangesClosesAtOnceAndAppliesNothing)
 {
     openEditor();
     ASSERT_TRUE(editorShown());
-    leave();
-    EXPECT_FALSE(editorShown());
+    navigator->maybePop();
+    settleUntil([&] { return !editorShown(); });
     EXPECT_TRUE(applied.isEmpty());
     EXPECT_TRUE(form) << "the sheet below stays";
 }
@@ -127,7 +123,7 @@ TEST_F(CustomQuickEditTest, LeavingAChangedTextRunsTheApplyStep)
     {
         const char *what;
         Outcome outcome;
-        QList<std::optional<bool>> answers;
+        QList<std::any> answers;
         bool closes;
         // The message asked; none: no question.
         std::optional<QString> message;
@@ -139,7 +135,7 @@ TEST_F(CustomQuickEditTest, LeavingAChangedTextRunsTheApplyStep)
         {"a format error shows the caller's text; Confirm drops the edit", Outcome::formatError, {true}, true,
          kInvalid + discard},
         {"Cancel keeps the edited text", Outcome::formatError, {false}, false, kInvalid + discard},
-        {"so does a dismissal", Outcome::formatError, {std::nullopt}, false, kInvalid + discard},
+        {"so does a dismissal", Outcome::formatError, {std::any()}, false, kInvalid + discard},
         {"another failure shows its own text", Outcome::messageError, {false}, false,
          QStringLiteral("Line 3: No proxy could be read from the links") + discard},
     };
@@ -147,20 +143,28 @@ TEST_F(CustomQuickEditTest, LeavingAChangedTextRunsTheApplyStep)
         SCOPED_TRACE(c.what);
         applied.clear();
         outcome = c.outcome;
-        recordingDialogs->messageAnswers = c.answers;
-        const qsizetype asked = recordingDialogs->messages().size();
         openEditor();
+        answers->answers = c.answers;
         typeAtEnd(QStringLiteral("x: 1"));
-        leave();
+        navigator->maybePop();
+        const qsizetype questions = c.message ? 1 : 0;
+        settleUntil([&] {
+            return !applied.isEmpty() && answers->asked().size() == questions && (!c.closes || !editorShown());
+        });
+        // The page has resumed from the apply or the answer and run its
+        // route's change.
+        ASSERT_TRUE(profilestest::deliverPosted());
+        settle();
         EXPECT_EQ(applied, QStringList{kStart + QStringLiteral("x: 1")}) << "applied once, with the edited text";
         EXPECT_EQ(!editorShown(), c.closes);
-        const QList<MessageDialog> &messages = recordingDialogs->messages();
+        EXPECT_EQ(answers->open(), nullptr) << "nothing more asked";
+        const QList<testsupport::DialogAnswers::Asked> &messages = answers->asked();
         if (c.message) {
-            ASSERT_EQ(messages.size(), asked + 1);
+            ASSERT_EQ(messages.size(), 1);
             EXPECT_EQ(messages.last().text, *c.message);
             EXPECT_EQ(messages.last().title, QStringLiteral("Tip"));
         } else {
-            EXPECT_EQ(messages.size(), asked);
+            EXPECT_TRUE(messages.isEmpty());
         }
         if (!c.closes)
             EXPECT_EQ(editor->content(), kStart + QStringLiteral("x: 1"));
@@ -210,17 +214,19 @@ TEST_F(CustomQuickEditTest, TheDiscardQuestion)
 TEST(CustomQuickEditPop, AYamlErrorShowsTheInvalidText)
 {
     (void)english();
-    auto dialogs = std::make_shared<RecordingDialogs>();
-    const std::shared_ptr<Dialogs> before = installDialogs(dialogs);
-    dialogs->messageAnswers = {true};
+    ScreenScene scene(QStringLiteral("custom_profile"));
+    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 720));
+    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    const ui::RootNavigatorScope root(navigator);
+    testsupport::DialogAnswers answers(navigator);
+    answers.answers = {true};
     QuickEditApply apply = [](const QString &) -> QCoro::Task<> {
         throw YamlException(QStringLiteral("line 2, column 3: mapping values are not allowed"));
         co_return;
     };
     EXPECT_TRUE(awaitTask(customQuickEditPop(apply, kStart, kInvalid, QStringLiteral("a: b: c"))));
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_EQ(dialogs->messages().first().text, kInvalid + QStringLiteral("\n\nDiscard the changes?"));
-    installDialogs(before);
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked().first().text, kInvalid + QStringLiteral("\n\nDiscard the changes?"));
 }
 
 TEST(CustomFormActions, QuickEditThenSaveOrSaveAlone)

@@ -188,16 +188,15 @@ TEST_F(CustomRulesTest, CopiesPresetsAndQuickEditLandWhereTheListSays)
 TEST_F(CustomRulesTest, DeleteFromTheMenuAsksOnceAndCancelKeepsTheRule)
 {
     open(three());
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     awaitTask(page->confirmDelete(2));
-    settle();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text, QStringLiteral("Are you sure you want to delete this Rule?"));
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().text, QStringLiteral("Are you sure you want to delete this Rule?"));
     EXPECT_EQ(stored().size(), 3);
 
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     awaitTask(page->confirmDelete(2));
-    settle();
+    EXPECT_EQ(answers->asked().size(), 2);
     EXPECT_EQ(stored(), (QStringList{u"1:one.com"_s, u"3:three.com"_s}));
 }
 

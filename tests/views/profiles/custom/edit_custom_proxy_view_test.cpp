@@ -172,7 +172,7 @@ protected:
             QTest::keyClicks(line, text);
         settle();
     }
-    [[nodiscard]] const QList<MessageDialog> &messages() const { return recordingDialogs->messages(); }
+    [[nodiscard]] const QList<testsupport::DialogAnswers::Asked> &messages() const { return answers->asked(); }
     QCoro::Task<> saveTask() { return form()->save(); }
 
     std::shared_ptr<CheckedFormAction::Script> script = std::make_shared<CheckedFormAction::Script>();
@@ -186,10 +186,13 @@ TEST_F(EditCustomProxyViewTest, ANewProxysEmptyNameWaitsForSaveAndCommasNeverSho
     EXPECT_TRUE(page->content().issues.isEmpty());
     EXPECT_EQ(page->deleteRow(), nullptr);
 
+    // The refusal is read and closed with its one button.
+    answers->answers = {true};
     awaitTask(saveTask());
     settle();
     ASSERT_FALSE(messages().isEmpty());
     EXPECT_EQ(messages().last().title, u"Can't save"_s);
+    EXPECT_EQ(messages().last().buttons.size(), 1);
     EXPECT_EQ(messages().last().text, u"The name is empty"_s);
     EXPECT_TRUE(page->rowOf(u"name"_s)->row()->content().invalid);
     EXPECT_FALSE(page->content().issues.isEmpty());
@@ -218,6 +221,7 @@ TEST_F(EditCustomProxyViewTest, ANameProblemIsTheOnlyTextOfTheRefusal)
         // Without a server the core would refuse as well.
         open(ssProxy(-1, u"HK"_s, false), parts);
         type(u"name"_s, c.name);
+        answers->answers = {true};
         awaitTask(saveTask());
         settle();
         ASSERT_FALSE(messages().isEmpty());
@@ -393,6 +397,7 @@ TEST_F(EditCustomProxyViewTest, TheCoreChecksTheDefinition400MsAfterTheLastChang
     EXPECT_TRUE(text.startsWith(u"The core cannot parse this proxy: "_s)) << text.toStdString();
 
     // The save is refused with the same text.
+    answers->answers = {true};
     awaitTask(saveTask());
     settle();
     ASSERT_FALSE(messages().isEmpty());
@@ -446,6 +451,7 @@ TEST_F(EditCustomProxyViewTest, ANewProxyIsStoredOnceLastWithTheNewestValue)
     // Typed while the save's checks run: the newest value is stored.
     cells::containerOf(page).read(customProxyFormActionProvider)->update(u"name"_s, "HK3");
     settleUntil([&] { return form() == nullptr; });
+    EXPECT_EQ(answers->open(), nullptr);
     EXPECT_TRUE(messages().isEmpty());
     const QList<CustomProxy> list = stored();
     ASSERT_EQ(list.size(), 2);
@@ -473,7 +479,7 @@ TEST_F(EditCustomProxyViewTest, DeleteNamesTheProfilesThatStillUseTheProxy)
         SCOPED_TRACE(c.id);
         const CustomProxy proxy = parts.proxies.at(c.id == 4 ? 0 : 1);
         EditCustomProxyView *page = open(proxy, parts);
-        recordingDialogs->messageAnswers = {c.confirm};
+        answers->answers = {c.confirm};
         awaitTask(page->confirmDelete());
         settle();
         ASSERT_FALSE(messages().isEmpty());
@@ -516,7 +522,7 @@ TEST_F(EditCustomProxyViewTest, LeavingWithChangesAsksAndConfirmSaves)
     auto *sheet = descendantOf<form::NestedFormSheetBase>(&scene->window());
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->hasSave());
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     cells::spawn(sheet->leave(false), u"leave"_s);
     settleUntil([&] { return form() == nullptr; });
     ASSERT_FALSE(messages().isEmpty());

@@ -5,6 +5,7 @@
 // editor page, Delete, leaving with changes, and its golden images.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "app/views/shared/form/custom_issue_views.h"
 #include "app/views/shared/form/selection_sheet.h"
@@ -120,13 +121,13 @@ protected:
     void saveForm()
     {
         cells::spawn(form->save(), QStringLiteral("save"));
-        settleUntil([&] { return !form || !form->isSaving(); });
+        settleUntil([&] { return !form || !form->isSaving() || answers->open(); });
         settle();
     }
     [[nodiscard]] QStringList messageTexts() const
     {
         QStringList out;
-        for (const MessageDialog &dialog : recordingDialogs->messages())
+        for (const testsupport::DialogAnswers::Asked &dialog : answers->asked())
             out.append(dialog.text);
         return out;
     }
@@ -173,10 +174,13 @@ TEST_F(EditProxyGroupTest, ANewGroupHidesItsUnsavedProblemsUntilTheFirstSave)
     EXPECT_TRUE(form->visibleIssues().isEmpty());
     EXPECT_FALSE(form->nameRow()->content().invalid);
 
+    // The refusal is read and closed with its one button.
+    answers->answers = {true};
     saveForm();
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().title, QStringLiteral("Can't save"));
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().title, QStringLiteral("Can't save"));
+    EXPECT_EQ(answers->asked().first().buttons.size(), 1);
+    EXPECT_EQ(answers->asked().first().text,
               QStringLiteral("• The name is empty\n• No proxies or proxy providers are selected, so the core "
                              "rejects this group"));
     EXPECT_EQ(form->visibleIssues(), (CustomIssues{EmptyNameIssue{}, NoProxySourceIssue{}}));
@@ -416,19 +420,20 @@ TEST_F(EditProxyGroupTest, SaveRefusesBlockingProblemsWithTheirTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        recordingDialogs = std::make_shared<EditorDialogs>();
+        recordingDialogs = std::make_shared<RecordingDialogs>();
         (void)installDialogs(recordingDialogs);
         open(urlTestGroup());
         ASSERT_TRUE(form);
         update(c.change);
+        answers->answers = {true};
         saveForm();
-        ASSERT_EQ(recordingDialogs->messages().size(), 1);
-        EXPECT_EQ(recordingDialogs->messages().first().text.left(c.text.size()), c.text)
-            << recordingDialogs->messages().first().text.toStdString();
+        ASSERT_EQ(answers->asked().size(), 1);
+        EXPECT_EQ(answers->asked().first().text.left(c.text.size()), c.text)
+            << answers->asked().first().text.toStdString();
         EXPECT_TRUE(form) << "a refused save leaves the form open";
         EXPECT_EQ(storedGroups(kProfile).first().name, QStringLiteral("Auto"));
     }
-    EXPECT_TRUE(recordingDialogs->messages().first().text.contains(QStringLiteral("missing closing")));
+    EXPECT_TRUE(answers->asked().first().text.contains(QStringLiteral("missing closing")));
 }
 
 TEST_F(EditProxyGroupTest, SaveStoresAGroupWithAMissingMemberAndClosesTheForm)
@@ -451,17 +456,20 @@ TEST_F(EditProxyGroupTest, SaveStoresAGroupWithAMissingMemberAndClosesTheForm)
     ASSERT_EQ(groups.size(), 2) << "two quick presses store once";
     EXPECT_EQ(groups.last().name, QStringLiteral("New"));
     EXPECT_NE(groups.last().id, -1);
-    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+    EXPECT_TRUE(answers->asked().isEmpty());
 }
 
 TEST_F(EditProxyGroupTest, DeleteAsksAndRemovesTheGroupEvenWhenARuleTargetsIt)
 {
     store();
     awaitTask(RulesDao(db()).putRule(Rule::parse(u"MATCH,Auto"), kProfile));
-    recordingDialogs->messageAnswers = {false, true};
     open(urlTestGroup());
     ASSERT_TRUE(form);
+    answers->answers = {false, true};
     cells::spawn(form->deleteGroup(), QStringLiteral("delete"));
+    settleUntil([&] { return answers->asked().size() == 1; });
+    // The form has resumed from the answer.
+    ASSERT_TRUE(profilestest::deliverPosted());
     settle();
     EXPECT_TRUE(form) << "Cancel changes nothing";
     drain();
@@ -477,9 +485,9 @@ TEST_F(EditProxyGroupTest, DeleteAsksAndRemovesTheGroupEvenWhenARuleTargetsIt)
 TEST_F(EditProxyGroupTest, LeavingWithChangesAsksToSaveAndConfirmRunsTheSave)
 {
     store();
-    recordingDialogs->messageAnswers = {true};
     open(urlTestGroup());
     ASSERT_TRUE(form);
+    answers->answers = {true};
     clearField(form->nameField());
     typeInto(form->nameField(), QStringLiteral("Fast"));
     auto *sheetBody = descendantOf<form::NestedFormSheetBase>(&scene->window());
@@ -518,7 +526,10 @@ TEST_F(EditProxyGroupTest, GoldenImages)
         open(std::nullopt, size);
         ASSERT_TRUE(form);
         expectBoth(QStringLiteral("new-group") + suffix);
+        // The form under the refusal, once it is read and closed.
+        answers->answers = {true};
         saveForm();
+        settleUntil([&] { return answers->asked().size() == 1 && answers->open() == nullptr; });
         expectBoth(QStringLiteral("refused-save") + suffix);
 
         open(urlTestGroup(), size);
@@ -605,13 +616,13 @@ TEST_F(EditProxyGroupQuickEditTest, RelaxedTextIsReadAndANonMappingIsRefused)
     open(ProxyGroup{.id = 5, .name = QStringLiteral("G"), .proxies = QList<QString>{"HK1"}});
     ASSERT_TRUE(form);
     const ProxyGroup before = edited();
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     EditorPage *page = openEditor();
     replaceText(page, QStringLiteral("- a"));
     leave();
     settleUntil([&] { return top<EditorPage>() == nullptr; });
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().first().text,
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().first().text,
               QStringLiteral("The configuration must be a YAML mapping with a name and a type\n\nDiscard the changes?"));
     EXPECT_EQ(edited(), before);
 

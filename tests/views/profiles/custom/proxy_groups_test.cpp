@@ -484,7 +484,7 @@ TEST_F(ProxyGroupsTest, BackInANewProfilesSelectionKeepsTheEditorAndAsksNothing)
     back();
     EXPECT_EQ(currentView(), page);
     EXPECT_FALSE(groups->content().selecting);
-    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+    EXPECT_TRUE(answers->asked().isEmpty());
 }
 
 TEST_F(ProxyGroupsTest, ADragStoresTheNewOrder)
@@ -549,28 +549,29 @@ TEST_F(ProxyGroupsTest, DeleteAsksNamingTheGroupsStillInUse)
     const QString inUse = u" is still named by rules, proxy groups, dialer proxies, DNS or NTP in this profile, which "
                           u"stop working once it is deleted. Are you sure you want to delete it?"_s;
 
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     section->toggle(2);
     section->toggle(1);
     awaitTask(section->deleteSelected());
-    ASSERT_EQ(recordingDialogs->messages().size(), 1);
-    EXPECT_EQ(recordingDialogs->messages().last().text, u"HK, US"_s + inUse) << "in list order";
-    EXPECT_EQ(recordingDialogs->messages().last().title, u"Tip"_s);
+    ASSERT_EQ(answers->asked().size(), 1);
+    EXPECT_EQ(answers->asked().last().text, u"HK, US"_s + inUse) << "in list order";
+    EXPECT_EQ(answers->asked().last().title, u"Tip"_s);
     EXPECT_EQ(storedNames().size(), 3) << "Cancel deletes nothing";
     EXPECT_EQ(section->content().selection, (QSet<qint64>{1, 2})) << "and keeps the selection";
 
-    recordingDialogs->messageAnswers = {};
+    answers->answers = {std::any()};
     awaitTask(section->deleteSelected());
+    EXPECT_EQ(answers->asked().size(), 2);
     EXPECT_EQ(storedNames().size(), 3) << "nor does a dismissal";
 
     section->leaveModes();
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     awaitTask(section->deleteGroups({1}, u"Are you sure you want to delete this proxy group?"_s));
-    EXPECT_EQ(recordingDialogs->messages().last().text, u"HK"_s + inUse);
+    EXPECT_EQ(answers->asked().last().text, u"HK"_s + inUse);
     EXPECT_EQ(storedNames(), (QStringList{u"US"_s, u"Free"_s})) << "Confirm deletes it anyway";
     EXPECT_EQ(storedRules(kProfile).last().ruleTarget, u"HK"_s) << "the rule is left as it was";
 
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     const QList<CommonPopupMenuItem> menu = section->menuItems(3);
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu.at(0).label, u"Copy"_s);
@@ -578,7 +579,7 @@ TEST_F(ProxyGroupsTest, DeleteAsksNamingTheGroupsStillInUse)
     EXPECT_TRUE(menu.at(1).isDanger);
     menu.at(1).onPressed();
     settleUntil([&] { return storedNames() == QStringList{u"US"_s}; });
-    EXPECT_EQ(recordingDialogs->messages().last().text, u"Are you sure you want to delete this proxy group?"_s);
+    EXPECT_EQ(answers->asked().last().text, u"Are you sure you want to delete this proxy group?"_s);
 }
 
 TEST_F(ProxyGroupsTest, AFailedOrOutlivedUsageQueryAsksNothing)
@@ -586,9 +587,9 @@ TEST_F(ProxyGroupsTest, AFailedOrOutlivedUsageQueryAsksNothing)
     extraOverrides = {proxyGroupsActionProvider.overrideWith(
         [](cells::Ref &ref) { return std::shared_ptr<ProxyGroupsAction>(std::make_shared<FailingUsage>(ref.container())); })};
     open(threeGroups());
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     awaitTask(section->deleteGroups({1}, u"Are you sure you want to delete this proxy group?"_s));
-    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+    EXPECT_TRUE(answers->asked().isEmpty());
     EXPECT_EQ(storedNames().size(), 3);
     closeScene();
 
@@ -608,7 +609,8 @@ TEST_F(ProxyGroupsTest, AFailedOrOutlivedUsageQueryAsksNothing)
     held->open();
     settleUntil([&] { return held->released == 1; });
     settle();
-    EXPECT_TRUE(recordingDialogs->messages().isEmpty());
+    EXPECT_EQ(answers->open(), nullptr);
+    EXPECT_TRUE(answers->asked().isEmpty());
     EXPECT_EQ(storedNames().size(), 3);
 }
 

@@ -84,12 +84,13 @@ TEST_F(ProxyValuesTest, NoValuesShowsTheLabelsEmptyText)
 TEST_F(ProxyValuesTest, DeletingEveryValueRemovesTheKey)
 {
     open({QStringLiteral("a"), QStringLiteral("b")});
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     page->selectAll();
     cells::spawn(page->deleteSelected(), QStringLiteral("delete"));
-    settle();
-    EXPECT_FALSE(edited().definition.json().contains(kKey.toStdString()));
-    EXPECT_EQ(page->switcher()->slot(), NullStatusSwitcher::Slot::empty) << "the page follows the working copy";
+    settleUntil([&] { return !edited().definition.json().contains(kKey.toStdString()); });
+    EXPECT_EQ(answers->asked().size(), 1);
+    // The page follows the working copy.
+    settleUntil([&] { return page->switcher()->slot() == NullStatusSwitcher::Slot::empty; });
 }
 
 TEST_F(ProxyValuesTest, AddingSeveralAppendsThemInOrderAndEditingKeepsThePlace)

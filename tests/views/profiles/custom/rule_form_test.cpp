@@ -5,6 +5,7 @@
 // pickers in the sheet and the golden images.
 
 #include "tests/views/profiles/custom/custom_profile_test_support.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "app/enum/rule_enums.h"
 #include "app/views/shared/form/custom_issue_views.h"
@@ -252,11 +253,8 @@ protected:
         sheet->scope().read(ruleFormActionProvider)->update(change);
         settle();
     }
-    void pressSave()
-    {
-        cells::spawn(form->save(), u"save"_s);
-        settle();
-    }
+    // Save, run to its end (its questions answered as `answers` says).
+    void pressSave() { awaitTask(form->save()); }
     [[nodiscard]] Rule working() const { return sheet->scope().read(ruleProvider); }
     [[nodiscard]] bool isOpen() const { return sheet && sheet->isVisible(); }
     void closeForm()
@@ -270,7 +268,7 @@ protected:
     [[nodiscard]] QStringList dialogTexts() const
     {
         QStringList out;
-        for (const MessageDialog &m : recordingDialogs->messages())
+        for (const testsupport::DialogAnswers::Asked &m : answers->asked())
             out.append(m.text);
         return out;
     }
@@ -323,22 +321,26 @@ TEST_F(RuleFormTest, SaveStoresWhatCanWorkAndSaysWhyNotOtherwise)
         openForm(std::nullopt, profileId);
         ASSERT_TRUE(form);
         edit([&](Rule) { return c.rule; });
-        const qsizetype asked = recordingDialogs->messages().size();
+        const qsizetype asked = answers->asked().size();
+        // A refusal is read and closed with its one button.
+        if (c.refusal)
+            answers->answers = {true};
         pressSave();
         drain();
         const QList<Rule> stored = storedRules(profileId);
         if (c.refusal) {
-            ASSERT_EQ(recordingDialogs->messages().size(), asked + 1);
-            const MessageDialog &blocked = recordingDialogs->messages().last();
+            ASSERT_EQ(answers->asked().size(), asked + 1);
+            const testsupport::DialogAnswers::Asked &blocked = answers->asked().last();
             EXPECT_EQ(blocked.title, u"Can't save"_s);
             EXPECT_EQ(blocked.text, *c.refusal);
-            EXPECT_FALSE(blocked.cancelable) << "only Confirm";
+            EXPECT_EQ(blocked.buttons, QStringList{QStringLiteral("Confirm")}) << "only Confirm";
             EXPECT_TRUE(isOpen()) << "the form stays";
             EXPECT_EQ(working(), c.rule) << "the rule is unchanged, a new one keeps id -1";
             EXPECT_TRUE(stored.isEmpty());
             closeForm();
         } else {
-            EXPECT_EQ(recordingDialogs->messages().size(), asked) << "nothing asked";
+            EXPECT_EQ(answers->asked().size(), asked) << "nothing asked";
+            EXPECT_EQ(answers->open(), nullptr);
             ASSERT_EQ(stored.size(), 1);
             EXPECT_NE(stored.first().id, -1);
             EXPECT_EQ(stored.first().ruleAction, c.rule.ruleAction);
@@ -363,9 +365,10 @@ TEST_F(RuleFormTest, ADoubleSaveStoresOnceAndAnEditReplacesTheRuleInPlace)
         r.content = u"new.com"_s;
         return r;
     });
-    cells::spawn(form->save(), u"save"_s);
-    cells::spawn(form->save(), u"save again"_s);
-    settle();
+    QCoro::Task<> saving = form->save();
+    QCoro::Task<> again = form->save();
+    awaitTask(std::move(saving));
+    awaitTask(std::move(again));
     drain();
     QStringList contents;
     for (const Rule &r : storedRules(kProfile))
@@ -399,26 +402,28 @@ TEST_F(RuleFormTest, LeavingAnEditAsksButDeleteClosesWithoutAsking)
         r.content = u"b.com"_s;
         return r;
     });
-    recordingDialogs->messageAnswers = {std::nullopt};
+    answers->answers = {std::any()};
     sheet->sheet()->handlePop();
+    settleUntil([&] { return answers->asked().size() == 1; });
+    // The sheet has resumed from the dismissal.
+    ASSERT_TRUE(profilestest::deliverPosted());
     settle();
     EXPECT_EQ(dialogTexts(), (QStringList{u"Save the changes?"_s}));
-    ASSERT_TRUE(isOpen()) << "no answer stays";
+    ASSERT_TRUE(isOpen()) << "a dismissal stays";
 
-    recordingDialogs->messageAnswers = {false};
+    answers->answers = {false};
     ASSERT_NE(form->row(Kind::remove), nullptr);
-    cells::spawn(form->confirmDelete(), u"delete"_s);
-    settle();
+    awaitTask(form->confirmDelete());
     EXPECT_EQ(dialogTexts().last(), u"Are you sure you want to delete this Rule?"_s);
+    settle();
     EXPECT_TRUE(isOpen()) << "Cancel keeps the form";
     drain();
     EXPECT_EQ(storedRules(kProfile).size(), 1);
 
-    recordingDialogs->messageAnswers = {true};
+    answers->answers = {true};
     cells::spawn(form->confirmDelete(), u"delete"_s);
-    settle();
     settleUntil([&] { return !isOpen(); });
-    EXPECT_EQ(recordingDialogs->messages().size(), 3) << "no question about the unsaved edit";
+    EXPECT_EQ(answers->asked().size(), 3) << "no question about the unsaved edit";
     drain();
     EXPECT_TRUE(storedRules(kProfile).isEmpty());
 }
@@ -555,7 +560,9 @@ TEST_F(RuleFormTest, TheFormLooksRight)
         openRulesScene(QSize(width, 760));
         openForm();
         expectBoth(u"rule-form-new"_s + suffix);
-        pressSave();
+        // Left open, unanswered, for its picture.
+        cells::spawn(form->save(), u"save"_s);
+        settleUntil([&] { return descendantOf<CommonDialog>(&scene->window()) != nullptr; });
         ASSERT_TRUE(descendantOf<CommonDialog>(&scene->window()));
         expectBoth(u"rule-form-cant-save"_s + suffix);
         QTest::keyClick(descendantOf<CommonDialog>(&scene->window()), Qt::Key_Escape);
