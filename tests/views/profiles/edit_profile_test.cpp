@@ -179,7 +179,7 @@ TEST_F(EditProfileTest, SaveWithANewFile)
         const char *name;
         Profile profile;
         QByteArray upload;
-        QList<std::optional<bool>> answers;
+        QList<std::any> answers;
         QStringList questions;
         bool saved;
         std::optional<bool> autoUpdate;
@@ -203,8 +203,9 @@ TEST_F(EditProfileTest, SaveWithANewFile)
         ASSERT_EQ(form->pendingFile(), c.upload);
         EXPECT_EQ(form->fileInfo()->size, c.upload.size()) << "the row shows the new file's size";
         EXPECT_EQ(contentOf(profileFile(c.profile.id)), kValidConfig) << "nothing is stored before Save";
-        dialogs.recorded().messageAnswers = c.answers;
+        answers->answers = c.answers;
         EXPECT_EQ(save(), c.saved);
+        EXPECT_EQ(answers->open(), nullptr) << "nothing left unanswered";
         EXPECT_EQ(questionTexts(), c.questions);
         const std::optional<Profile> now = storedProfile(c.profile.id);
         ASSERT_TRUE(now);
@@ -239,13 +240,13 @@ TEST_F(EditProfileTest, BackAsksOnlyWithAPendingFile)
     {
         const char *name;
         bool pending;
-        QList<std::optional<bool>> answers;
+        QList<std::any> answers;
         QStringList questions;
         QByteArray file;
     } cases[] = {
         {"without a new file it closes at once, dropping the fields", false, {}, {}, kValidConfig},
         {"Cancel closes and keeps the old file", true, {false}, {question}, kValidConfig},
-        {"dismissing closes and keeps the old file", true, {std::nullopt}, {question}, kValidConfig},
+        {"dismissing closes and keeps the old file", true, {std::any()}, {question}, kValidConfig},
         {"Confirm saves, then closes", true, {true}, {question}, kOtherConfig},
     };
     for (const auto &c : cases) {
@@ -256,9 +257,8 @@ TEST_F(EditProfileTest, BackAsksOnlyWithAPendingFile)
         form->nameField()->setText(QStringLiteral("Dropped"));
         if (c.pending)
             upload(kOtherConfig);
-        dialogs.recorded().messageAnswers = c.answers;
+        answers->answers = c.answers;
         ASSERT_TRUE(navigator->maybePop());
-        settle();
         ASSERT_TRUE(spinUntil([&] {
             settle();
             return form.isNull();

@@ -4,7 +4,8 @@
 // stand-in core as a real child behind the real controller. The setup
 // action counts its re-applies, the profiles action records the downloads
 // it is asked for (on the test's cell clock) and stores for real, the
-// dialogs answer from a queue and the file picker hands out a prepared file.
+// form's questions are answered on the root navigator from a queue, the
+// notices are recorded and the file picker hands out a prepared file.
 
 #include "app/common/files/app_path.h"
 #include "app/core/core_controller.h"
@@ -28,12 +29,14 @@
 #include "tests/core/core_test_support.h"
 #include "tests/core/suite_core.h"
 #include "tests/support/descendants.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/database/database_test_support.h"
 #include "tests/packages/tenlow/tenlow_test_support.h"
 #include "tests/actions/profiles_action_test_support.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -171,7 +174,6 @@ protected:
     {
         stored = profile;
         noticeMark = dialogs.notices().size();
-        questionMark = dialogs.recorded().messages().size();
         awaitTask(db().profiles.put(toCompanion(profile, 0)));
         filetest::put(profileFile(profile.id), file);
         if (fileModified)
@@ -180,11 +182,9 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return storedProfile(profile.id).has_value(); }));
         opened = *storedProfile(profile.id);
         cells::spawn(showEditProfile(homePage, profile), QStringLiteral("edit profile under test"));
-        settle();
-        ASSERT_NE(view(), nullptr);
         ASSERT_TRUE(spinUntil([&] {
             settle();
-            return view()->fileInfo().has_value() || profile.type == ProfileType::custom;
+            return view() && (view()->fileInfo().has_value() || profile.type == ProfileType::custom);
         }));
     }
 
@@ -210,6 +210,7 @@ protected:
         homePage = new QWidget;
         navigator->add(std::make_unique<ui::PageRoute>(homePage));
         root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers = std::make_unique<testsupport::DialogAnswers>(navigator);
         // Kept watched as the profiles page keeps it.
         profilesKept = scene->container().listen(profilesProvider, [](const auto &) {});
         settle();
@@ -226,6 +227,7 @@ protected:
         };
         awaitTask(scene->container().notifier(profilesProvider).rewriteCustom(nothing));
         profilesKept = {};
+        answers.reset();
         root.reset();
         delete navigator.data();
         settle();
@@ -234,12 +236,15 @@ protected:
         scene.reset();
     }
 
+    // Delivers what is posted now and runs the frames it starts: the
+    // barrier before a check of what follows from a call at once. What comes
+    // back from the database, the core or a dialog is waited for by its
+    // condition.
     void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            scene->settle();
-        }
+        scene->settle();
+        EXPECT_TRUE(profilestest::deliverPosted());
+        scene->settle();
     }
 
     [[nodiscard]] EditProfileView *view() const { return findBelow<EditProfileView>(&scene->window()); }
@@ -279,7 +284,7 @@ protected:
     [[nodiscard]] QList<Profile> puts() const { return profiles ? profiles->puts : QList<Profile>(); }
     [[nodiscard]] int autoApplies() const { return setup ? setup->autoApplies : 0; }
 
-    // The notices and the message dialogs shown since the form opened.
+    // The notices shown since the form opened, and the questions answered.
     [[nodiscard]] QStringList noticeTexts() const
     {
         QStringList out;
@@ -287,14 +292,14 @@ protected:
             out.append(dialogs.notices().at(i).text);
         return out;
     }
-    [[nodiscard]] QList<MessageDialog> questions() const
+    [[nodiscard]] QList<testsupport::DialogAnswers::Asked> questions() const
     {
-        return dialogs.recorded().messages().mid(questionMark);
+        return answers ? answers->asked() : QList<testsupport::DialogAnswers::Asked>();
     }
     [[nodiscard]] QStringList questionTexts() const
     {
         QStringList out;
-        for (const MessageDialog &dialog : questions())
+        for (const testsupport::DialogAnswers::Asked &dialog : questions())
             out.append(dialog.text);
         return out;
     }
@@ -306,7 +311,6 @@ protected:
     std::optional<qint64> fileModified;
     DialogsRecorder dialogs;
     qsizetype noticeMark = 0;
-    qsizetype questionMark = 0;
     std::shared_ptr<profilesactiontest::PreparedPicker> pickerService =
         std::make_shared<profilesactiontest::PreparedPicker>();
     cells::ManualClock clock;
@@ -320,6 +324,9 @@ protected:
     QPointer<ui::Navigator> navigator;
     QWidget *homePage = nullptr;
     std::unique_ptr<ui::RootNavigatorScope> root;
+    // The scene's questions: each is answered with the next of
+    // `answers->answers`, and stays open once they are used up.
+    std::unique_ptr<testsupport::DialogAnswers> answers;
     cells::Subscription profilesKept;
 };
 

@@ -40,16 +40,14 @@ protected:
     }
 
     // Leaves the editor as Back does, waiting for it to close (or for a
-    // question it stays open after); true when it closed.
+    // question left unanswered); true when it closed.
     bool leaveEditor()
     {
         QPointer<EditorPage> page = editor();
-        const qsizetype asked = questions().size();
-        const bool answered = !dialogs.recorded().messageAnswers.isEmpty();
         ui::navigatorOf(page).maybePop();
         return spinUntil([&] {
             settle();
-            return page.isNull() || (!answered && questions().size() > asked);
+            return page.isNull() || answers->open();
         }) && page.isNull();
     }
 
@@ -89,6 +87,8 @@ TEST_F(ProfileFileEditorTest, ARefusedTextKeepsTheEditorOpenAndAnAcceptedOneBeco
     open(fileProfile(62, QStringLiteral("Local")));
     openEditor();
     replaceText(kRefusedConfig);
+    // The refusal is read and closed with its one button.
+    answers->answers = {true};
     editor()->handleSave();
     ASSERT_TRUE(spinUntil([&] {
         settle();
@@ -97,12 +97,13 @@ TEST_F(ProfileFileEditorTest, ARefusedTextKeepsTheEditorOpenAndAnAcceptedOneBeco
     ASSERT_EQ(questions().size(), 1);
     EXPECT_EQ(questions().front().title, "Tip");
     EXPECT_FALSE(questions().front().text.isEmpty()) << "the core's reason";
+    EXPECT_EQ(questions().front().buttons.size(), 1) << "a refusal, not a question";
     settle();
     ASSERT_NE(editor(), nullptr) << "the editor stays open";
     EXPECT_FALSE(view()->pendingFile().has_value());
 
     // Leaving with the refused text asks to cache it; Cancel drops it.
-    dialogs.recorded().messageAnswers = {false};
+    answers->answers = {false};
     EXPECT_TRUE(leaveEditor());
     ASSERT_EQ(questions().size(), 2);
     EXPECT_EQ(questions().at(1).text, "Cache the changes?");
@@ -128,7 +129,7 @@ TEST_F(ProfileFileEditorTest, ARefusedTextKeepsTheEditorOpenAndAnAcceptedOneBeco
     editorText = QString::fromUtf8(kOtherConfig);
     openEditor();
     replaceText(kValidConfig + "# again\n");
-    dialogs.recorded().messageAnswers = {true};
+    answers->answers = {true};
     EXPECT_TRUE(leaveEditor());
     EXPECT_EQ(questions().size(), 3);
     EXPECT_EQ(view()->pendingFile(), kValidConfig + "# again\n");
