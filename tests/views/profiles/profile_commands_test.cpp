@@ -12,17 +12,22 @@
 #include "app/providers/state/profile_state.h"
 #include "app/views/profiles/add_profile_view.h"
 #include "app/views/profiles/profile_item.h"
+#include "app/views/profiles/profiles_grid.h"
 #include "app/views/profiles/profiles_view.h"
 #include "app/widgets/lists/settings_rows.h"
 #include "app/widgets/scroll/page_storage.h"
 #include "app/widgets/scroll/scroll.h"
+#include "app/widgets/dialogs/dialog.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 #include "platform/ui/scope/scopes.h"
 #include "platform/ui/scroll/scroll_position.h"
 #include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -145,20 +150,6 @@ public:
     int qrCodes = 0;
 };
 
-// The link dialog answering from a list and keeping what it was asked.
-class LinkDialogs final : public RecordingDialogs
-{
-public:
-    QCoro::Task<std::optional<QList<UrlEntry>>> showNamedUrlsInput(NamedUrlsInput input) override
-    {
-        asked.append(input);
-        co_return answer;
-    }
-
-    QList<NamedUrlsInput> asked;
-    std::optional<QList<UrlEntry>> answer;
-};
-
 TEST(AddProfileRows, EachRowReachesItsAction)
 {
     AppLocalizations::load(Locale(QStringLiteral("en")));
@@ -173,9 +164,14 @@ TEST(AddProfileRows, EachRowReachesItsAction)
                                              action = made.get();
                                              return made;
                                          })}});
-    auto dialogs = std::make_shared<LinkDialogs>();
-    auto previous = installDialogs(dialogs);
-    auto *view = scene.mount(makeScreen<AddProfileView>(nullptr, nullptr, true, &scene.window()), QSize(400, 420));
+    // The link dialog comes over the root navigator and is answered there.
+    auto *navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(400, 420));
+    navigator->add(std::make_unique<ui::PageRoute>(new QWidget));
+    const ui::RootNavigatorScope root(navigator);
+    testsupport::DialogAnswers answers(navigator);
+    auto *view = makeScreen<AddProfileView>(nullptr, nullptr, true, navigator);
+    navigator->pushRoute(std::make_unique<ui::PageRoute>(view));
+    scene.settle();
     view->addFromQrCode();
     view->addFromFile();
     ASSERT_NE(action, nullptr);
@@ -205,14 +201,28 @@ TEST(AddProfileRows, EachRowReachesItsAction)
         SCOPED_TRACE(c.name);
         action->single.clear();
         action->batches.clear();
-        dialogs->answer = c.answer;
+        answers.answers = {c.answer ? std::any(*c.answer) : std::any()};
         awaitTask(view->addFromLinks());
         EXPECT_EQ(action->single, c.single);
         EXPECT_EQ(action->batches, c.batches);
     }
-    ASSERT_FALSE(dialogs->asked.isEmpty());
-    EXPECT_EQ(dialogs->asked.last().existingUrls, QSet<QString>{QStringLiteral("https://known.example/")});
-    installDialogs(previous);
+    ASSERT_EQ(answers.asked().size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(answers.asked().last().title, QStringLiteral("Import from link"));
+
+    // The dialog knows the stored links: pasted in a batch, a stored one is
+    // skipped.
+    action->batches.clear();
+    QCoro::Task<> adding = view->addFromLinks();
+    ASSERT_TRUE(spinUntil([&] { return answers.open() != nullptr; }));
+    auto *dialog = dynamic_cast<NamedUrlDialog *>(answers.open());
+    ASSERT_NE(dialog, nullptr);
+    dialog->batchField()->setText(QStringLiteral("https://known.example/\nhttps://other.example/"));
+    dialog->toggleBatch();
+    ASSERT_TRUE(spinUntil([&] { return dialog->parsed() && dialog->parsed()->skipped == 1; }));
+    EXPECT_EQ(dialog->parsed()->entries, QStringList{QStringLiteral("https://other.example/")});
+    popDialog(dialog);
+    awaitTask(std::move(adding));
+    EXPECT_TRUE(action->batches.isEmpty());
 }
 
 QList<Profile> many(int count)
@@ -238,15 +248,26 @@ struct RevealScene
         navigator->setGeometry(host->rect());
         page = makeScreen<ProfilesView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
+        // The grid holds every card and its scroll position is attached.
+        EXPECT_TRUE(spinUntil([&] {
+            drain();
+            return page->grid()->items().size() == 30 && !page->scrollController()->positions().empty();
+        }));
+        if (active)
+            EXPECT_TRUE(spinUntil([&] {
+                drain();
+                return page->hasRevealed();
+            }));
         drain();
     }
 
+    // Delivers what is posted now and runs the frames it starts: the
+    // barrier before a check that nothing moved.
     void drain()
     {
-        for (int round = 0; round < 6; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            scene.settle();
-        }
+        scene.settle();
+        EXPECT_TRUE(profilestest::deliverPosted());
+        scene.settle();
     }
 
     [[nodiscard]] double offset() const { return page->scrollController()->position()->pixels(); }
@@ -285,8 +306,10 @@ TEST(ProfilesReveal, JumpsOnceToACurrentCardOutOfViewAndWaitsForTheActivePage)
         EXPECT_FALSE(inactive.page->hasRevealed());
         EXPECT_EQ(inactive.offset(), 0);
         inactive.activity->setValue(true);
-        inactive.drain();
-        EXPECT_TRUE(inactive.page->hasRevealed());
+        EXPECT_TRUE(spinUntil([&] {
+            inactive.drain();
+            return inactive.page->hasRevealed();
+        }));
         EXPECT_GT(inactive.offset(), 0);
     }
 }
@@ -297,7 +320,10 @@ TEST(ProfilesReveal, TheGridComesBackWhereItWasLeft)
     {
         RevealScene first(std::nullopt, true);
         first.page->scrollController()->position()->jumpTo(300);
-        first.drain();
+        EXPECT_TRUE(spinUntil([&] {
+            first.drain();
+            return PageStorage::global().offset(ProfilesView::kStorageKey) == 300;
+        }));
     }
     EXPECT_EQ(PageStorage::global().offset(ProfilesView::kStorageKey), 300);
     {

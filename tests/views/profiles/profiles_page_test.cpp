@@ -33,13 +33,16 @@
 #include "app/common/tasks/timer_source.h"
 #include "platform/cells/task.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/posted_barrier.h"
 #include "tests/views/profiles/profiles_test_support.h"
 
 #include <QMouseEvent>
@@ -158,15 +161,32 @@ struct PageScene
         navigator = scene.mount(new ui::Navigator(&scene.window()), QSize(width, 720));
         page = makeScreen<ProfilesView>(navigator);
         navigator->add(std::make_unique<ui::PageRoute>(page));
+        root = std::make_unique<ui::RootNavigatorScope>(navigator);
+        answers = std::make_unique<testsupport::DialogAnswers>(navigator);
+        // Every card placed, and the reveal of the current one done.
+        EXPECT_TRUE(spinUntil([&] {
+            drain();
+            return page->grid()->items().size() == profiles.size() && (profiles.isEmpty() || page->hasRevealed());
+        }));
         drain();
     }
 
+    // Delivers what is posted now and runs the frames it starts: the
+    // barrier before a check of what follows from a call at once; anything
+    // later is waited for by its condition.
     void drain()
     {
-        for (int round = 0; round < 8; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            scene.settle();
-        }
+        scene.settle();
+        EXPECT_TRUE(profilestest::deliverPosted());
+        scene.settle();
+    }
+    // Drains until `condition` holds.
+    [[nodiscard]] bool drainedUntil(const std::function<bool()> &condition)
+    {
+        return spinUntil([&] {
+            drain();
+            return condition();
+        });
     }
 
     void setUpdating(qint64 id) { updatingKeys().start(QStringLiteral("profile_%1").arg(id)); }
@@ -185,6 +205,9 @@ struct PageScene
     ScreenScene scene;
     ui::Navigator *navigator = nullptr;
     ProfilesView *page = nullptr;
+    // The page's questions come over the root navigator and are answered there.
+    std::unique_ptr<ui::RootNavigatorScope> root;
+    std::unique_ptr<testsupport::DialogAnswers> answers;
 };
 
 QStringList labelsOf(const std::optional<QList<CommonPopupMenuItem>> &items)
@@ -207,7 +230,7 @@ TEST(ProfilesPage, GridOfEveryKindAtOneTwoAndThreeColumns)
         for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
             PageScene page(everyKind(), c.width, brightness);
             page.setUpdating(2);
-            page.drain();
+            ASSERT_TRUE(page.drainedUntil([&] { return page.page->itemOf(2)->isUpdating(); }));
             SCOPED_TRACE(c.width);
             EXPECT_EQ(page.page->grid()->columns(), c.columns);
             EXPECT_EQ(page.page->grid()->items().size(), 5);
@@ -260,12 +283,10 @@ TEST(ProfilesPage, CardsFollowTheirTypeAndUpdatingState)
     // The page's busy line follows the profiles' busy flag.
     EXPECT_FALSE(page.page->frameContent().isLoading);
     page.scene.container().notifier(loadingProvider(LoadingTag::profiles)).start();
-    page.drain();
-    EXPECT_TRUE(page.page->frameContent().isLoading);
+    EXPECT_TRUE(page.drainedUntil([&] { return page.page->frameContent().isLoading; }));
 
     page.setUpdating(1);
-    page.drain();
-    EXPECT_TRUE(used->isUpdating());
+    ASSERT_TRUE(page.drainedUntil([&] { return used->isUpdating(); }));
     EXPECT_FALSE(used->menuItems().has_value());
     EXPECT_FALSE(used->menuRegion()->enabled());
     EXPECT_NE(dynamic_cast<CommonCircleLoading *>(used->look()->trailing()->child()), nullptr);
@@ -292,13 +313,16 @@ TEST(ProfilesPage, TheSortSheetOverThePage)
         for (const auto brightness : {colour::Brightness::light, colour::Brightness::dark}) {
             PageScene page(everyKind(), width, brightness);
             page.page->openSort();
-            page.drain();
+            ASSERT_TRUE(page.drainedUntil([&] {
+                return profilestest::findWidget<ReorderableProfilesSheet>(page.scene.window()) != nullptr;
+            }));
             auto *sheet = profilestest::findWidget<ReorderableProfilesSheet>(page.scene.window());
-            ASSERT_NE(sheet, nullptr);
             EXPECT_EQ(sheet->profiles().size(), 5);
             page.expect(QStringLiteral("sort-sheet"));
             ui::Route::of(sheet)->navigator()->pop();
-            page.drain();
+            ASSERT_TRUE(page.drainedUntil([&] {
+                return profilestest::findWidget<ReorderableProfilesSheet>(page.scene.window()) == nullptr;
+            }));
         }
     }
 }
@@ -313,8 +337,7 @@ TEST(ProfilesPage, ATapMakesTheProfileCurrent)
     auto watching = page.scene.container().listen(
         currentProfileIdProvider, [&](const std::optional<qint64> &id) { current = id; });
     file->look()->card()->click();
-    page.drain();
-    EXPECT_EQ(current, std::optional<qint64>(3));
+    EXPECT_TRUE(page.drainedUntil([&] { return current == std::optional<qint64>(3); }));
 }
 
 TEST(ProfilesPage, ACardIsPlainContentInAndIntentsOut)
@@ -401,10 +424,7 @@ TEST(ProfilesPage, UpdateAllRunsSideBySideAndReportsFailuresOnce)
         EXPECT_EQ(page.action->started.size(), 3);
         for (const qint64 id : {2, 5, 1})
             page.action->release(id);
-        EXPECT_TRUE(spinUntil([&] {
-            page.drain();
-            return !page.page->isUpdatingAll();
-        }));
+        EXPECT_TRUE(page.drainedUntil([&] { return !page.page->isUpdatingAll(); }));
         EXPECT_EQ(page.action->maxRunning, 3);
         EXPECT_EQ(page.dialogs.notices(), c.notices);
     }
@@ -436,6 +456,7 @@ TEST(ProfilesPage, UpdateAllWithoutSubscriptionsShowsNothing)
 {
     PageScene page({make(3, ProfileType::file, QStringLiteral("f")), make(4, ProfileType::custom, QStringLiteral("c"))});
     page.page->updateAll();
+    // Whatever the press started has had its turn.
     page.drain();
     EXPECT_FALSE(page.page->isUpdatingAll());
     EXPECT_TRUE(page.action->started.isEmpty());
@@ -449,23 +470,18 @@ TEST(ProfilesPage, DeleteAsksNamingProviderUsersAndCancelKeeps)
     page.action->users = {make(4, ProfileType::custom, QStringLiteral("Mixed"))};
     struct Case
     {
-        std::optional<bool> answer;
+        std::any answer;
         QList<qint64> deleted;
     };
-    for (const Case &c : {Case{false, {}}, Case{std::nullopt, {}}, Case{true, {1}}}) {
-        page.dialogs.recorded().messageAnswers = {c.answer};
+    for (const Case &c : {Case{false, {}}, Case{std::any(), {}}, Case{true, {1}}}) {
+        page.answers->answers = {c.answer};
         page.action->deleted.clear();
-        bool done = false;
-        [](std::shared_ptr<ProfilesAction> action, Profile profile, bool &done) -> QCoro::Task<> {
-            co_await profilecommands::deleteProfile(action, profile);
-            done = true;
-        }(page.scene.container().read(profilesActionProvider), everyKind().first(), done);
-        page.drain();
-        ASSERT_TRUE(done);
+        awaitTask(profilecommands::deleteProfile(page.scene.container().read(profilesActionProvider),
+                                                 everyKind().first()));
         EXPECT_EQ(page.action->deleted, c.deleted);
     }
-    ASSERT_FALSE(page.dialogs.recorded().messages().isEmpty());
-    const MessageDialog &question = page.dialogs.recorded().messages().first();
+    ASSERT_EQ(page.answers->asked().size(), 3);
+    const testsupport::DialogAnswers::Asked &question = page.answers->asked().first();
     EXPECT_EQ(question.title, QStringLiteral("Tip"));
     EXPECT_TRUE(question.text.contains(QStringLiteral("Premium plan is still used by Mixed"))) << question.text.toStdString();
 }

@@ -35,6 +35,7 @@
 #include "platform/cells/task.h"
 #include "platform/cells_widgets/cell_watcher.h"
 #include "platform/ui/route/navigator.h"
+#include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 #include "tests/common/net/test_http_server.h"
 #include "tests/core/core_test_support.h"
@@ -42,6 +43,7 @@
 #include "tests/actions/profiles_action_test_support.h"
 #include "tests/providers/providers_test_support.h"
 #include "tests/support/await_task.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/screen_scene.h"
 #include "tests/views/profiles/profiles_test_support.h"
@@ -331,15 +333,20 @@ TEST_F(ProfilesStoreTest, DeletingAProviderNamesItsUsersAndCancelKeepsIt)
     const Profile sub = cells().read(profilesProvider).front();
     ASSERT_TRUE(spinUntil([&] { return !awaitTask(action->providerUsers(sub)).isEmpty(); }));
 
-    notices.recorded().messageAnswers = {false};
+    // The question comes over the root navigator, where it is answered.
+    mount();
+    const ui::RootNavigatorScope root(navigator);
+    testsupport::DialogAnswers answers(navigator);
+    answers.answers = {false};
     awaitTask(profilecommands::deleteProfile(action, sub));
-    ASSERT_EQ(notices.recorded().messages().size(), 1);
-    EXPECT_TRUE(notices.recorded().messages()[0].text.startsWith(QStringLiteral("Sub is still used by Mix")))
-        << notices.recorded().messages()[0].text.toStdString();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_TRUE(answers.asked()[0].text.startsWith(QStringLiteral("Sub is still used by Mix")))
+        << answers.asked()[0].text.toStdString();
     EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2}));
 
-    notices.recorded().messageAnswers = {true};
+    answers.answers = {true};
     awaitTask(profilecommands::deleteProfile(action, sub));
+    EXPECT_EQ(answers.asked().size(), 2);
     EXPECT_TRUE(spinUntil([&] { return storedOrder() == QList<qint64>{2}; }));
 }
 
