@@ -517,10 +517,13 @@ TEST_F(EditProxyGroupTest, GoldenImages)
                 extent.setPixels(extent.maxPixels());
             }
             settle();
-            for (int i = 0; i < 3; ++i) {
-                form->scrollView()->verticalScrollBar()->setValue(form->scrollView()->verticalScrollBar()->maximum());
+            // The end moves while the rows below take their height.
+            settleUntil([&] {
+                QScrollBar *bar = form->scrollView()->verticalScrollBar();
+                bar->setValue(bar->maximum());
                 settle();
-            }
+                return bar->value() == bar->maximum();
+            });
         };
 
         open(std::nullopt, size);

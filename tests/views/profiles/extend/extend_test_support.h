@@ -34,6 +34,7 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_routes.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/posted_barrier.h"
 
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
@@ -211,12 +212,16 @@ protected:
         return view;
     }
 
+    // Delivers what is posted now and runs the frames it starts: the
+    // barrier before a check of what follows from a call at once. What comes
+    // back from the database, the core or a dialog is waited for by its
+    // condition (settleUntil).
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            scene->settle();
-            runPosted();
-        }
+        scene->settle();
+        EXPECT_TRUE(profilestest::deliverPosted());
+        scene->settle();
+        runPosted();
     }
     void settleUntil(const std::function<bool()> &condition)
     {

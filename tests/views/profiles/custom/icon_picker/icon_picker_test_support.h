@@ -25,19 +25,25 @@
 #include "tests/support/dialog_answers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/screen_scene.h"
+#include "tests/views/profiles/posted_barrier.h"
 #include "tests/widgets/pictures/picture_test_support.h"
 
 #include "platform/ui/route/navigator.h"
 #include "platform/ui/route/root_navigator.h"
 #include "platform/ui/route/route.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <any>
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace iconpickertest {
 
@@ -73,15 +79,42 @@ inline IconSet iconSet(qint64 id, const QString &name, QList<IconSetIcon> icons)
     return IconSet{.id = id, .name = name, .icons = std::move(icons), .order = id};
 }
 
-// Reads the usage records at once but answers only once `held` is false: on
-// a busy machine the database thread can answer before a test's first look
-// at the loading page.
+// While held, the records' answer waits; a release resumes it from the
+// event loop.
+class RecordsHold
+{
+public:
+    void hold() { _held = true; }
+    void release()
+    {
+        _held = false;
+        for (const std::coroutine_handle<> waiter : std::exchange(_waiters, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+
+    struct Awaiter
+    {
+        RecordsHold *hold;
+        [[nodiscard]] bool await_ready() const noexcept { return !hold->_held; }
+        void await_suspend(std::coroutine_handle<> waiter) { hold->_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    [[nodiscard]] Awaiter operator co_await() { return Awaiter{this}; }
+
+private:
+    bool _held = false;
+    std::vector<std::coroutine_handle<>> _waiters;
+};
+
+// Reads the usage records at once but answers only once `hold` is released:
+// on a busy machine the database thread can answer before a test's first
+// look at the loading page.
 class HeldRecordsAction final : public IconSetsAction
 {
 public:
-    HeldRecordsAction(cells::ProviderContainer &container, std::shared_ptr<bool> held)
+    HeldRecordsAction(cells::ProviderContainer &container, std::shared_ptr<RecordsHold> hold)
         : IconSetsAction(container)
-        , _held(std::move(held))
+        , _hold(std::move(hold))
     {
     }
 
@@ -89,14 +122,13 @@ public:
     {
         QCoro::Task<QList<IconRecord>> reading = IconSetsAction::iconRecords();
         QList<IconRecord> records = co_await std::move(reading);
-        const std::shared_ptr<bool> held = _held;
-        while (*held)
-            co_await sleepFor(std::chrono::milliseconds(1));
+        const std::shared_ptr<RecordsHold> hold = _hold;
+        co_await *hold;
         co_return records;
     }
 
 private:
-    std::shared_ptr<bool> _held;
+    std::shared_ptr<RecordsHold> _hold;
 };
 
 // Runs a page in a scene over the test's database: records are stored with
@@ -111,7 +143,7 @@ protected:
     }
     void TearDown() override
     {
-        *recordsHeld = false;
+        recordsHeld->release();
         closeScene();
         installDialogs(dialogsBefore);
     }
@@ -177,12 +209,16 @@ protected:
         popped = true;
     }
 
+    // Delivers what is posted now and runs the frames it starts: the
+    // barrier before a check of what follows from a call at once. What comes
+    // back from the database, the core or a dialog is waited for by its
+    // condition (settleUntil).
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            scene->settle();
-            runPosted();
-        }
+        scene->settle();
+        EXPECT_TRUE(profilestest::deliverPosted());
+        scene->settle();
+        runPosted();
     }
     void settleUntil(const std::function<bool()> &condition)
     {
@@ -249,8 +285,8 @@ protected:
 
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<Dialogs> dialogsBefore;
-    // While true the page's records read waits (the page stays loading).
-    std::shared_ptr<bool> recordsHeld = std::make_shared<bool>(false);
+    // While held the page's records read waits (the page stays loading).
+    std::shared_ptr<RecordsHold> recordsHeld = std::make_shared<RecordsHold>();
     qint64 clockMs = 1000;
     std::unique_ptr<ScreenScene> scene;
     QPointer<ui::Navigator> navigator;

@@ -192,12 +192,12 @@ TEST_F(IconPickerPage, ShownTabAndEmptyState)
 {
     {
         SCOPED_TRACE("no sets, no records: nothing while loading, then the empty tip");
-        *recordsHeld = true;
+        recordsHeld->hold();
         openPicker({}, QStringLiteral("Group"));
         settle();
         EXPECT_EQ(view->content().body, IconPickerBody::nothing) << "nothing before the records are in";
         EXPECT_TRUE(view->emptyStatus()->isHidden());
-        *recordsHeld = false;
+        recordsHeld->release();
         settleLoaded();
         EXPECT_EQ(view->content().body, IconPickerBody::empty);
         EXPECT_EQ(view->content().empty.title,
@@ -405,13 +405,13 @@ TEST_F(IconPickerPage, RecordsThatArriveLateOrFail)
     storeRecords({QStringLiteral("https://r.test/a.png")});
     {
         SCOPED_TRACE("closing before the records arrive changes nothing");
-        *recordsHeld = true;
+        recordsHeld->hold();
         openPicker({}, QStringLiteral("HK"));
         settle();
         ASSERT_TRUE(view->content().loading);
         closeScene();
         // The held read answers after the page has gone.
-        *recordsHeld = false;
+        recordsHeld->release();
         EXPECT_EQ(storedRecordUrls(), QStringList({QStringLiteral("https://r.test/a.png")}));
     }
     {
