@@ -189,7 +189,13 @@ TEST_F(ProfilesStoreTest, UpdateAllDownloadsSideBySideAndNamesTheOneThatFailed)
         ASSERT_TRUE(server.answerHeld(i, reply));
     }
     ASSERT_TRUE(spinUntil([&] { return !page->isUpdatingAll(); }));
-    scene.settle();
+    // The served traffic reaches the card once the stored row comes back.
+    EXPECT_TRUE(spinUntil([&] {
+        scene.settle();
+        const ProfileItem *item = page->itemOf(1);
+        return !item->isUpdating() && item->look()->traffic()
+               && item->look()->traffic()->text() == QStringLiteral("1.5GB / 100GB");
+    }));
 
     ASSERT_EQ(notices.notices().size(), 1) << notices.notices().size();
     EXPECT_TRUE(notices.notices()[0].text.startsWith(QStringLiteral("Broken: ")))
@@ -284,19 +290,26 @@ TEST_F(ProfilesStoreTest, TheSortSheetStoresItsOrderOnlyOnSave)
     ASSERT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
 
     // Closed without Save: the order stays.
+    const auto sheetShown = [&] {
+        return spinUntil([&] {
+            scene.settle();
+            return profilestest::findWidget<ReorderableProfilesSheet>(scene.window()) != nullptr;
+        });
+    };
     page->openSort();
-    scene.settle();
+    ASSERT_TRUE(sheetShown());
     auto *sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
-    ASSERT_NE(sheet, nullptr);
     sheet->move(0, 2);
     navigator->pop();
-    scene.settle();
+    ASSERT_TRUE(spinUntil([&] {
+        scene.settle();
+        return profilestest::findWidget<ReorderableProfilesSheet>(scene.window()) == nullptr;
+    }));
     EXPECT_EQ(storedOrder(), (QList<qint64>{1, 2, 3}));
 
     page->openSort();
-    scene.settle();
+    ASSERT_TRUE(sheetShown());
     sheet = profilestest::findWidget<ReorderableProfilesSheet>(scene.window());
-    ASSERT_NE(sheet, nullptr);
     sheet->move(0, 2);
     sheet->save();
     scene.settle();
