@@ -76,6 +76,11 @@ TEST_F(EditCustomProxyScreensTest, TheFormsOfEachKind)
     for (const int width : {400, 1000}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name.toStdString());
+            // The forms as they open: the core's check waits for its quiet
+            // time on a clock that does not move, so no verdict comes in
+            // however long the pictures take.
+            SteppedTimerSource timers;
+            ScopedTimerSource useTimers(timers);
             ASSERT_NE(open(c.proxy, width), nullptr);
             expectBoth(named(c.name));
             closeScene();
