@@ -1494,6 +1494,9 @@ TEST_F(RealWindow, theResourcesPageSyncsAGeodataFileFromANewAddress)
         ASSERT_TRUE(row);
         stillScreen();
         ASSERT_TRUE(_desktop.rightClick(row->center()));
+        // The keys go to the menu only once it is up: a busy machine may
+        // show it well after the still screen before it.
+        ASSERT_TRUE(app.waitFor([&] { return app.menuItem("Sync").has_value(); })) << "no context menu with Sync";
         stillScreen();
         step("geoip-menu");
         // The menu's rows are painted: the keyboard picks its first, Sync.
