@@ -33,8 +33,6 @@ Button *textButton(const QString &label, std::function<void()> onPressed)
     return button;
 }
 
-constexpr int kMessageMaxHeight = 200;
-
 ui::TextStyle messageTextStyle(const ui::ThemeContext &theme)
 {
     return theme.textTheme.labelLarge;
@@ -98,7 +96,7 @@ CommonDialog *messageDialog(const MessageDialog &message)
         dialog->setContent(new MessageSpansText(*message.spans));
     else
         dialog->setContent(new SelectableText(message.text, &messageTextStyle));
-    dialog->setContentMaxHeight(kMessageMaxHeight);
+    dialog->setContentMaxHeight(defaultDialog.messageMaxHeight);
     std::vector<QWidget *> actions;
     if (message.cancelable)
         actions.push_back(textButton(message.cancelText.value_or(texts.cancel()), [dialog] { popDialog(dialog, false); }));

@@ -23,6 +23,8 @@ struct DialogStyle
     int windowMarginVertical = 0;
     // Between the fields of an entry dialog.
     int fieldSpacing = 0;
+    // The most a message's body is high before it scrolls.
+    int messageMaxHeight = 0;
     std::chrono::milliseconds entrance{0};
     std::chrono::milliseconds exit{0};
 };
@@ -37,5 +39,6 @@ inline constexpr DialogStyle defaultDialog{.side = 24,
                                            .windowMargin = 8,
                                            .windowMarginVertical = 24,
                                            .fieldSpacing = 16,
+                                           .messageMaxHeight = 200,
                                            .entrance = std::chrono::milliseconds(150),
                                            .exit = std::chrono::milliseconds(75)};

@@ -111,7 +111,7 @@ protected:
     // before a check of what a page or route did at once.
     void settle()
     {
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
         scene->settle();
     }
     // Waits for the profile writes queued so far (a rewrite that changes

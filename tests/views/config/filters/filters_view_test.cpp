@@ -80,7 +80,7 @@ protected:
     // write, the core's answer) is waited for.
     void settle()
     {
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
         scene->settle();
         runPosted();
     }

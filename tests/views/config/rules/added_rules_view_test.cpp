@@ -110,7 +110,7 @@ protected:
     // write through the database, the rows it brings) is waited for.
     void settle()
     {
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(settlePosted());
         scene->settle();
         runPosted();
     }
