@@ -119,6 +119,15 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
     const auto turn = _queue.take();
     co_await turn->ready();
+    // Every entry is listed before it is written: one that the stored list
+    // lacks was never written, and is not asked for (each question to the
+    // keyring is a round trip or two over the session bus, at start-up
+    // too). Without a stored list every entry is asked for.
+    if (key != keychain_store_detail::namesEntry) {
+        const QStringList names = co_await entryNames();
+        if (_namesStored && !names.contains(key))
+            co_return std::nullopt;
+    }
     co_return co_await readEntry(key);
 }
 
@@ -191,8 +200,11 @@ QCoro::Task<QStringList> KeychainCredentialStore::entryNames()
     if (!_names) {
         const std::optional<QString> stored = co_await readEntry(keychain_store_detail::namesEntry);
         QStringList names;
+        const QJsonDocument document = stored ? QJsonDocument::fromJson(stored->toUtf8()) : QJsonDocument();
+        // A list that does not read as one is not trusted to be complete.
+        _namesStored = document.isArray();
         if (stored) {
-            const QJsonArray list = QJsonDocument::fromJson(stored->toUtf8()).array();
+            const QJsonArray list = document.array();
             for (const auto &item : list) {
                 if (item.isString())
                     names.append(item.toString());
@@ -200,7 +212,10 @@ QCoro::Task<QStringList> KeychainCredentialStore::entryNames()
         }
         _names = names;
     }
-    co_return *_names;
+    // Through a const reference: co_return moves from a non-const lvalue,
+    // which would empty the list kept here.
+    const QStringList &names = *_names;
+    co_return names;
 }
 
 QCoro::Task<> KeychainCredentialStore::saveEntryNames(QStringList names)
@@ -211,5 +226,6 @@ QCoro::Task<> KeychainCredentialStore::saveEntryNames(QStringList names)
         const QByteArray text = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
         co_await writeEntry(keychain_store_detail::namesEntry, QString::fromUtf8(text));
     }
+    _namesStored = !names.isEmpty();
     _names = std::move(names);
 }

@@ -35,5 +35,8 @@ private:
     QString _service;
     std::chrono::milliseconds _timeout;
     std::optional<QStringList> _names;
+    // Whether the list of names is itself in the keyring (it is once any
+    // entry has been written), so that it can be trusted to be complete.
+    bool _namesStored = false;
     SerialQueue _queue;
 };

@@ -137,7 +137,10 @@ void ResourcePage<Kind>::openEditor(std::optional<Record> record)
         params.loader = [session]() -> QCoro::Task<std::optional<QString>> {
             auto loading = Kind::load(session->record);
             session->loaded = co_await std::move(loading);
-            co_return session->loaded;
+            // Through a const reference: co_return moves from a non-const
+            // lvalue, and the leave question compares with what was loaded.
+            const QString &loaded = session->loaded;
+            co_return loaded;
         };
         params.onSave = [self, session](QWidget *, const QString &title,
                                         const QString &text) -> std::optional<QCoro::Task<>> {

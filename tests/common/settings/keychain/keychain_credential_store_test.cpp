@@ -10,6 +10,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+
+#include <qt6keychain/keychain.h>
 
 #include <nlohmann/json.hpp>
 
@@ -67,14 +70,53 @@ TEST(KeychainCredentialStore, RemoveAllFindsEntriesWrittenByEarlierRuns)
         QStringLiteral("lmAccount"), QStringLiteral("proxyPassword"), QStringLiteral("ageSecretKey.7")};
     {
         KeychainCredentialStore earlier(serviceName(), answerBound);
-        for (const QString &key : keys)
+        for (const QString &key : keys.mid(0, 2))
             awaitTask(earlier.write(key, key + QStringLiteral(" value")));
+        // Written again, then a new one: the list keeps every name.
+        awaitTask(earlier.write(keys[0], QStringLiteral("again")));
+        awaitTask(earlier.write(keys[2], keys[2] + QStringLiteral(" value")));
     }
     KeychainCredentialStore store(serviceName(), answerBound);
     awaitTask(store.removeAll());
     for (const QString &key : keys)
         EXPECT_EQ(readEntry(store, key), std::nullopt) << key.toStdString();
     EXPECT_EQ(readEntry(store, QStringLiteral(".entries")), std::nullopt);
+}
+
+// Runs a keyring job straight, past the store and its list of names.
+void runDirectly(QKeychain::Job *job, const QString &key)
+{
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    QSignalSpy finished(job, &QKeychain::Job::finished);
+    job->start();
+    ASSERT_TRUE(finished.wait(int(std::chrono::milliseconds(answerBound).count())));
+    ASSERT_EQ(job->error(), QKeychain::NoError) << job->errorString().toStdString();
+}
+
+// The store lists each entry before it writes it, so once that list is in the
+// keyring an entry it lacks is known absent without asking; with no list
+// stored yet, every entry is asked for.
+TEST(KeychainCredentialStore, OnlyListedEntriesAreAskedForOnceTheListIsStored)
+{
+    REQUIRE_KEYRING("unlocked");
+    auto *write = new QKeychain::WritePasswordJob(serviceName());
+    write->setTextData(QStringLiteral("written elsewhere"));
+    runDirectly(write, QStringLiteral("proxyPassword"));
+    {
+        KeychainCredentialStore unlisted(serviceName(), answerBound);
+        EXPECT_EQ(readEntry(unlisted, QStringLiteral("proxyPassword")), QStringLiteral("written elsewhere"));
+    }
+    {
+        KeychainCredentialStore writer(serviceName(), answerBound);
+        awaitTask(writer.write(QStringLiteral("davPassword"), QStringLiteral("listed")));
+    }
+    KeychainCredentialStore store(serviceName(), answerBound);
+    EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), QStringLiteral("listed"));
+    EXPECT_EQ(readEntry(store, QStringLiteral("proxyPassword")), std::nullopt);
+    awaitTask(store.removeAll());
+    EXPECT_EQ(readEntry(store, QStringLiteral("proxyPassword")), QStringLiteral("written elsewhere"));
+    runDirectly(new QKeychain::DeletePasswordJob(serviceName()), QStringLiteral("proxyPassword"));
 }
 
 TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
