@@ -4,6 +4,7 @@
 #include "host/main_host_window.h"
 #include "host/plugin_registrar.h"
 
+#include "app/common/settings/keychain_credential_store.h"
 #include "app/main.h"
 #include "packages/channel/method_channel.h"
 #include "packages/tenlow/tenlow_lib.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     // The fonts' configuration loads beside the start-up steps before the
     // first frame, which is the first to need it.
     fonts::loadDefaultConfigurationAhead();
+    // The keyring's client library loads beside the application object: the
+    // first start-up step that reads the stored settings needs it.
+    KeychainCredentialStore::loadBackendAhead();
     HostApplication application(argc, argv);
     // The native support library loads beside the window and the plug-ins,
     // once the application object has loaded its own plug-ins (the two

@@ -13,6 +13,10 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <dlfcn.h>
+
+#include <thread>
+
 namespace keychain_store_detail {
 
 // The entry that lists the names of the other entries.
@@ -109,6 +113,14 @@ CredentialStoreUnavailable::Cause causeOf(const Outcome &outcome)
 
 } // namespace keychain_store_detail
 
+void KeychainCredentialStore::loadBackendAhead()
+{
+    // The keychain opens the library by this name itself; opened here first,
+    // that finds it loaded. Never closed, and nothing waits for the thread
+    // but the program's end, which joins it.
+    static std::jthread loading([] { (void)::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL); });
+}
+
 KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeout)
     : _service(std::move(service))
     , _timeout(timeout)
@@ -119,13 +131,13 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
 {
     const auto turn = _queue.take();
     co_await turn->ready();
-    // Every entry is listed before it is written: one that the stored list
-    // lacks was never written, and is not asked for (each question to the
-    // keyring is a round trip or two over the session bus, at start-up
-    // too). Without a stored list every entry is asked for.
+    // Every entry is listed before it is written, so one the list lacks was
+    // never written and is not asked for: each question to the keyring is
+    // a few round trips over the session bus, at start-up too. No list at
+    // all means nothing was written yet.
     if (key != keychain_store_detail::namesEntry) {
         const QStringList names = co_await entryNames();
-        if (_namesStored && !names.contains(key))
+        if (_namesComplete && !names.contains(key))
             co_return std::nullopt;
     }
     co_return co_await readEntry(key);
@@ -201,8 +213,9 @@ QCoro::Task<QStringList> KeychainCredentialStore::entryNames()
         const std::optional<QString> stored = co_await readEntry(keychain_store_detail::namesEntry);
         QStringList names;
         const QJsonDocument document = stored ? QJsonDocument::fromJson(stored->toUtf8()) : QJsonDocument();
-        // A list that does not read as one is not trusted to be complete.
-        _namesStored = document.isArray();
+        // A stored list that does not read as one is not trusted to be
+        // complete: then every entry is asked for.
+        _namesComplete = !stored || document.isArray();
         if (stored) {
             const QJsonArray list = document.array();
             for (const auto &item : list) {
@@ -226,6 +239,6 @@ QCoro::Task<> KeychainCredentialStore::saveEntryNames(QStringList names)
         const QByteArray text = QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact);
         co_await writeEntry(keychain_store_detail::namesEntry, QString::fromUtf8(text));
     }
-    _namesStored = !names.isEmpty();
+    _namesComplete = true;
     _names = std::move(names);
 }

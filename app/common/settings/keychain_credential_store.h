@@ -20,6 +20,10 @@ class KeychainCredentialStore : public CredentialStore
 public:
     explicit KeychainCredentialStore(QString service, std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
+    // Loads the Secret Service's client library on a thread of its own, so
+    // that the first credential read at start-up finds it loaded.
+    static void loadBackendAhead();
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
@@ -35,8 +39,8 @@ private:
     QString _service;
     std::chrono::milliseconds _timeout;
     std::optional<QStringList> _names;
-    // Whether the list of names is itself in the keyring (it is once any
-    // entry has been written), so that it can be trusted to be complete.
-    bool _namesStored = false;
+    // Whether `_names` holds every entry written (false when the stored list
+    // does not read as a list).
+    bool _namesComplete = false;
     SerialQueue _queue;
 };

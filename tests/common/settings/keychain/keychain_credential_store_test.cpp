@@ -94,29 +94,37 @@ void runDirectly(QKeychain::Job *job, const QString &key)
     ASSERT_EQ(job->error(), QKeychain::NoError) << job->errorString().toStdString();
 }
 
-// The store lists each entry before it writes it, so once that list is in the
-// keyring an entry it lacks is known absent without asking; with no list
-// stored yet, every entry is asked for.
-TEST(KeychainCredentialStore, OnlyListedEntriesAreAskedForOnceTheListIsStored)
+// The store lists each entry before it writes it, so an entry its list lacks
+// (or, with no list stored, any entry) is known absent without asking; a list
+// that does not read as one is not trusted, and every entry is asked for.
+TEST(KeychainCredentialStore, OnlyListedEntriesAreAskedFor)
 {
     REQUIRE_KEYRING("unlocked");
+    const QString elsewhere = QStringLiteral("proxyPassword");
     auto *write = new QKeychain::WritePasswordJob(serviceName());
     write->setTextData(QStringLiteral("written elsewhere"));
-    runDirectly(write, QStringLiteral("proxyPassword"));
+    runDirectly(write, elsewhere);
     {
         KeychainCredentialStore unlisted(serviceName(), answerBound);
-        EXPECT_EQ(readEntry(unlisted, QStringLiteral("proxyPassword")), QStringLiteral("written elsewhere"));
+        EXPECT_EQ(readEntry(unlisted, elsewhere), std::nullopt);
     }
     {
         KeychainCredentialStore writer(serviceName(), answerBound);
         awaitTask(writer.write(QStringLiteral("davPassword"), QStringLiteral("listed")));
     }
+    {
+        KeychainCredentialStore store(serviceName(), answerBound);
+        EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), QStringLiteral("listed"));
+        EXPECT_EQ(readEntry(store, elsewhere), std::nullopt);
+    }
+    auto *spoil = new QKeychain::WritePasswordJob(serviceName());
+    spoil->setTextData(QStringLiteral("not a list"));
+    runDirectly(spoil, QStringLiteral(".entries"));
     KeychainCredentialStore store(serviceName(), answerBound);
+    EXPECT_EQ(readEntry(store, elsewhere), QStringLiteral("written elsewhere"));
     EXPECT_EQ(readEntry(store, QStringLiteral("davPassword")), QStringLiteral("listed"));
-    EXPECT_EQ(readEntry(store, QStringLiteral("proxyPassword")), std::nullopt);
-    awaitTask(store.removeAll());
-    EXPECT_EQ(readEntry(store, QStringLiteral("proxyPassword")), QStringLiteral("written elsewhere"));
-    runDirectly(new QKeychain::DeletePasswordJob(serviceName()), QStringLiteral("proxyPassword"));
+    for (const QString &key : {elsewhere, QStringLiteral("davPassword"), QStringLiteral(".entries")})
+        runDirectly(new QKeychain::DeletePasswordJob(serviceName()), key);
 }
 
 TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
