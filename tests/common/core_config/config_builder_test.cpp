@@ -471,7 +471,9 @@ QCoro::Task<QString> answer(FakeEvaluator *fake, QString config)
     fake->seenConfig = std::move(config);
     if (fake->fail)
         throw MessageException(fake->reply);
-    co_return fake->reply;
+    // Through a const reference: co_return moves from a non-const lvalue.
+    const QString &reply = fake->reply;
+    co_return reply;
 }
 
 class ScriptTest : public ConfigBuilderTest

@@ -59,7 +59,9 @@ public:
     {
         if (_held)
             co_return co_await _held->future();
-        co_return _items;
+        // Through a const reference: co_return moves from a non-const lvalue.
+        const QList<T> &items = _items;
+        co_return items;
     }
 
 private:
@@ -80,7 +82,9 @@ public:
     QCoro::Task<QList<UpdatingMessage>> updateAll() override
     {
         _calls.append(QStringLiteral("all"));
-        co_return _failures;
+        // Through a const reference: co_return moves from a non-const lvalue.
+        const QList<UpdatingMessage> &failures = _failures;
+        co_return failures;
     }
     QCoro::Task<> updateRuleProvider(ClashProvider provider) override
     {
