@@ -1,6 +1,7 @@
 #include "app/startup_data/backup/backup_archive.h"
 
 #include "app/startup_data/backup/backup_entries.h"
+#include "app/startup_data/backup/zip_library.h"
 #include "app/common/files/file_ops.h"
 #include "app/foundation/codec/bounded_json.h"
 #include "app/foundation/base/message_exception.h"
@@ -29,7 +30,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 BackupException::BackupException(BackupFailure failure)
     : std::runtime_error((QStringLiteral("BackupException(") + enumName(failure) + u')').toStdString())
@@ -62,6 +62,17 @@ QByteArray nativePath(const QString &path)
     throw BackupException(BackupFailure::invalid);
 }
 
+// The zip library; when it cannot be loaded, the failure `what` ("Cannot
+// create the backup archive <path>") with the reason.
+const ZipLibrary &zipLibraryFor(const QString &what)
+{
+    try {
+        return ZipLibrary::get();
+    } catch (const ZipLibraryError &e) {
+        throw MessageException(what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
 // Closes the archive on every path out; an archive being written is
 // discarded unless `close` committed it.
 struct ZipHandle
@@ -73,7 +84,7 @@ struct ZipHandle
     ~ZipHandle()
     {
         if (zip)
-            zip_discard(zip);
+            ZipLibrary::get().zip_discard(zip);
     }
     ZipHandle(const ZipHandle &) = delete;
     ZipHandle &operator=(const ZipHandle &) = delete;
@@ -99,26 +110,29 @@ std::optional<StatOf> regularFile(const QString &path)
 
 [[noreturn]] void failWriting(const QString &archivePath, zip_t *zip)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     throw MessageException(QStringLiteral("Cannot write the backup archive %1: %2")
-                               .arg(archivePath, QString::fromLocal8Bit(zip_strerror(zip))));
+                               .arg(archivePath, QString::fromLocal8Bit(libzip.zip_strerror(zip))));
 }
 
 void describeEntry(const QString &archivePath, zip_t *zip, zip_int64_t index, mode_t mode, time_t modified)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     const zip_uint64_t at = zip_uint64_t(index);
-    if (zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | mode) << 16) != 0 ||
-        zip_file_set_mtime(zip, at, modified, 0) != 0)
+    if (libzip.zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFREG | mode) << 16) != 0 ||
+        libzip.zip_file_set_mtime(zip, at, modified, 0) != 0)
         failWriting(archivePath, zip);
 }
 
 void addEntry(const QString &archivePath, zip_t *zip, const QString &name, zip_source_t *source, mode_t mode,
               time_t modified)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     if (!source)
         failWriting(archivePath, zip);
-    const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = libzip.zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source);
+        libzip.zip_source_free(source);
         failWriting(archivePath, zip);
     }
     describeEntry(archivePath, zip, index, mode, modified);
@@ -126,7 +140,8 @@ void addEntry(const QString &archivePath, zip_t *zip, const QString &name, zip_s
 
 void addFile(const QString &archivePath, zip_t *zip, const QString &name, const QString &path, const StatOf &file)
 {
-    addEntry(archivePath, zip, name, zip_source_file(zip, nativePath(path).constData(), 0, -1), file.mode,
+    const ZipLibrary &libzip = ZipLibrary::get();
+    addEntry(archivePath, zip, name, libzip.zip_source_file(zip, nativePath(path).constData(), 0, -1), file.mode,
              file.modified);
 }
 
@@ -150,6 +165,7 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
                            const QString &homeDirPath)
 {
     using namespace backup_archive_detail;
+    const ZipLibrary &libzip = zipLibraryFor(QStringLiteral("Cannot create the backup archive %1").arg(archivePath));
     const QFileInfo target(archivePath);
     fileops::makeOwnerOnlyDirs(target.absolutePath());
     // libzip writes a temporary file beside its target and renames it with
@@ -161,12 +177,12 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
     const QString draft = work.filePath(target.fileName());
 
     int error = 0;
-    ZipHandle zip(zip_open(nativePath(draft).constData(), ZIP_CREATE | ZIP_EXCL, &error));
+    ZipHandle zip(libzip.zip_open(nativePath(draft).constData(), ZIP_CREATE | ZIP_EXCL, &error));
     if (!zip.zip) {
         zip_error_t detail;
-        zip_error_init_with_code(&detail, error);
-        const QString text = QString::fromLocal8Bit(zip_error_strerror(&detail));
-        zip_error_fini(&detail);
+        libzip.zip_error_init_with_code(&detail, error);
+        const QString text = QString::fromLocal8Bit(libzip.zip_error_strerror(&detail));
+        libzip.zip_error_fini(&detail);
         throw MessageException(QStringLiteral("Cannot create the backup archive %1: %2").arg(archivePath, text));
     }
 
@@ -174,7 +190,7 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
     std::list<QByteArray> buffers;
     buffers.push_back(QByteArray::fromStdString(configMap.json().dump()));
     addEntry(archivePath, zip.zip, kConfigEntry,
-             zip_source_buffer(zip.zip, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0),
+             libzip.zip_source_buffer(zip.zip, buffers.back().constData(), zip_uint64_t(buffers.back().size()), 0),
              kConfigMode, QDateTime::currentSecsSinceEpoch());
 
     const auto snapshot = regularFile(databaseSnapshotPath);
@@ -188,7 +204,7 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
             addFile(archivePath, zip.zip, entry, local, *file);
     }
 
-    if (zip_close(zip.zip) != 0)
+    if (libzip.zip_close(zip.zip) != 0)
         failWriting(archivePath, zip.zip);
     zip.zip = nullptr;
 
@@ -234,11 +250,12 @@ std::optional<QString> _stagedEntryPath(const QString &stagingDirPath, const QSt
 // folder mode) nor a link or other special file.
 bool isFileEntry(zip_t *zip, zip_uint64_t index, const QString &name)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     if (name.endsWith(u'/') || name.endsWith(u'\\'))
         return false;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
+    if (libzip.zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
         return false;
     if (system != ZIP_OPSYS_UNIX)
         return true;
@@ -255,14 +272,16 @@ struct StagedEntry
 
 [[noreturn]] void failReading(const QString &name, zip_error_t *error)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     throw MessageException(QStringLiteral("The backup entry %1 cannot be read: %2")
-                               .arg(name, QString::fromLocal8Bit(zip_error_strerror(error))));
+                               .arg(name, QString::fromLocal8Bit(libzip.zip_error_strerror(error))));
 }
 
 zip_t *openForReading(const QString &archivePath)
 {
+    const ZipLibrary &libzip = ZipLibrary::get();
     int error = 0;
-    zip_t *zip = zip_open(nativePath(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t *zip = libzip.zip_open(nativePath(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (zip)
         return zip;
     const int osError = errno;
@@ -282,10 +301,11 @@ zip_t *openForReading(const QString &archivePath)
 // the sizes in the archive's directory may lie.
 void unpack(zip_t *zip, const StagedEntry &entry, const BackupLimits &limits, qint64 &total)
 {
-    zip_file_t *file = zip_fopen_index(zip, entry.index, 0);
+    const ZipLibrary &libzip = ZipLibrary::get();
+    zip_file_t *file = libzip.zip_fopen_index(zip, entry.index, 0);
     if (!file)
-        failReading(entry.name, zip_get_error(zip));
-    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, &zip_fclose);
+        failReading(entry.name, libzip.zip_get_error(zip));
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, libzip.zip_fclose);
 
     fileops::makeOwnerOnlyDirs(QFileInfo(entry.path).absolutePath());
     int fd;
@@ -300,9 +320,9 @@ void unpack(zip_t *zip, const StagedEntry &entry, const BackupLimits &limits, qi
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        const zip_int64_t n = libzip.zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
-            failReading(entry.name, zip_file_get_error(file));
+            failReading(entry.name, libzip.zip_file_get_error(file));
         if (n == 0)
             break;
         written += n;
@@ -322,10 +342,11 @@ void unpack(zip_t *zip, const StagedEntry &entry, const BackupLimits &limits, qi
 
 void _extract(const QString &archivePath, const QString &stagingDirPath, const BackupLimits &limits)
 {
+    const ZipLibrary &libzip = zipLibraryFor(QStringLiteral("Cannot open the backup archive %1").arg(archivePath));
     fileops::makeOwnerOnlyDirs(stagingDirPath);
     ZipHandle zip(openForReading(archivePath));
 
-    const zip_int64_t count = zip_get_num_entries(zip.zip, 0);
+    const zip_int64_t count = libzip.zip_get_num_entries(zip.zip, 0);
     if (count < 0 || count > limits.maxEntries)
         failInvalid();
     // Everything is checked against the limits before the first file is
@@ -333,9 +354,9 @@ void _extract(const QString &archivePath, const QString &stagingDirPath, const B
     QList<StagedEntry> staged;
     qint64 declared = 0;
     for (zip_uint64_t index = 0; index < zip_uint64_t(count); ++index) {
-        const char *raw = zip_get_name(zip.zip, index, ZIP_FL_ENC_GUESS);
+        const char *raw = libzip.zip_get_name(zip.zip, index, ZIP_FL_ENC_GUESS);
         zip_stat_t stat;
-        if (!raw || zip_stat_index(zip.zip, index, 0, &stat) != 0)
+        if (!raw || libzip.zip_stat_index(zip.zip, index, 0, &stat) != 0)
             failInvalid();
         const QString name = QString::fromUtf8(raw);
         if (!isFileEntry(zip.zip, index, name))

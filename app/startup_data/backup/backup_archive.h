@@ -87,7 +87,8 @@ struct RestoreTaskInput
 // at all: it is built in a private folder beside its path and renamed over
 // it. Blocking: runs on the thread that calls it. File failures raise
 // `FileSystemException` (a missing database copy is one of them), failures
-// of the ZIP writer `MessageException`.
+// of the ZIP writer `MessageException`, and so does a zip library that
+// cannot be loaded, before anything is written.
 void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
                            const QString &databaseSnapshotPath, const QStringList &entries,
                            const QString &homeDirPath);
@@ -108,8 +109,9 @@ void writeBackupArchiveNow(const QString &archivePath, const JsonMap &configMap,
 // - otherwise the rows of the database copy, which is upgraded in place
 //   when its schema is older.
 // Other failures pass through: the file system's (`FileSystemException`), a
-// `config.json` that is not UTF-8 (`FormatException`), a corrupt entry
-// (`MessageException`), a database copy that SQLite cannot read.
+// `config.json` that is not UTF-8 (`FormatException`), a corrupt entry or a
+// zip library that cannot be loaded (`MessageException`), a database copy
+// that SQLite cannot read.
 [[nodiscard]] QCoro::Task<MigrationData> readBackupArchive(QString archivePath, QString stagingDirPath,
                                                            BackupLimits limits = {});
 
