@@ -3,24 +3,66 @@
 #include <QImage>
 #include <QImageReader>
 
-// Texts as UTF-8 std::string, the form of the library's next release.
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace qrcode {
+
+namespace detail {
+
+ReadFunction loadReader(const std::string &path)
+{
+    void *module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char *reason = ::dlerror();
+        throw ReaderUnavailable("the QR code reader is not installed (" + (reason ? std::string(reason) : path) +
+                                ")");
+    }
+    const auto read = reinterpret_cast<ReadFunction>(::dlsym(module, "larkmoor_qr_read"));
+    if (!read) {
+        ::dlclose(module);
+        throw ReaderUnavailable("the QR code reader " + path + " lacks larkmoor_qr_read");
+    }
+    return read;
+}
+
+} // namespace detail
+
+namespace {
+
+// The module beside the executable, never from the working directory or the
+// library path; loaded once and kept for the process.
+detail::ReadFunction qrReader()
+{
+    static const detail::ReadFunction read = [] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error)
+            throw ReaderUnavailable("the QR code reader cannot be found: the program's folder is unknown (" +
+                                    error.message() + ")");
+        return detail::loadReader((program.parent_path() / "liblarkmoor_qr.so").string());
+    }();
+    return read;
+}
+
+void appendText(void *context, const char *text, std::size_t size)
+{
+    static_cast<QStringList *>(context)->append(QString::fromUtf8(text, qsizetype(size)));
+}
+
+} // namespace
 
 QStringList decodeQrCodes(const QImage &image)
 {
     if (image.isNull())
         return {};
+    const detail::ReadFunction read = qrReader();
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
-    const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true);
     QStringList texts;
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints))
-        if (result.isValid())
-            texts.append(QString::fromStdString(result.text()));
+    if (read(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine()), &appendText, &texts) != 0)
+        throw std::runtime_error("the QR code reader failed on the image");
     return texts;
 }
 

@@ -76,7 +76,12 @@ QCoro::Task<std::optional<QString>> Picker::pickerConfigQRCode()
     const std::optional<QString> image = co_await service().pickImage();
     if (!image)
         co_return std::nullopt;
-    const QStringList texts = co_await runBackgroundJob(&qrcode::decodeQrCodesInFile, *image);
+    QStringList texts;
+    try {
+        texts = co_await runBackgroundJob(&qrcode::decodeQrCodesInFile, *image);
+    } catch (const qrcode::ReaderUnavailable &e) {
+        throw MessageException(QStringLiteral("Cannot read the QR code: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
     QList<std::optional<QString>> codes;
     for (const QString &text : texts)
         codes.append(text);

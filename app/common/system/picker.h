@@ -66,7 +66,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> saveFileWithPath(QString fileName, QString path);
     // The profile address of the QR code in a picked image; none when no
     // image is picked. Raises MessageException `pleaseUploadValidQrcode`
-    // when the image holds no QR code with one.
+    // when the image holds no QR code with one, and MessageException "Cannot
+    // read the QR code: ..." when the QR code reader cannot be loaded.
     [[nodiscard]] QCoro::Task<std::optional<QString>> pickerConfigQRCode();
 
 private:

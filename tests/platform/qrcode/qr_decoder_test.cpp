@@ -7,11 +7,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
 
 namespace {
 
@@ -74,6 +79,31 @@ TEST(QrDecoderTest, ReadsImageFilesAndNothingFromOtherFiles)
     filetest::put(dir.filePath("text.png"), "not an image");
     EXPECT_EQ(qrcode::decodeQrCodesInFile(dir.filePath("text.png")), QStringList());
     EXPECT_EQ(qrcode::decodeQrCodesInFile(dir.filePath("missing.png")), QStringList());
+}
+
+TEST(QrDecoderTest, AReaderThatCannotBeLoadedIsRefusedWithItsReason)
+{
+    // Qt's core library: present, and not the reader.
+    Dl_info qtCore{};
+    ASSERT_NE(::dladdr(reinterpret_cast<const void *>(&qVersion), &qtCore), 0);
+    const std::string notTheReader = qtCore.dli_fname;
+    const struct
+    {
+        std::string path;
+        std::string failure;
+    } cases[] = {
+        {"/nonexistent/liblarkmoor_qr.so",
+         "the QR code reader is not installed (/nonexistent/liblarkmoor_qr.so: cannot open shared object file"},
+        {notTheReader, "the QR code reader " + notTheReader + " lacks larkmoor_qr_read"},
+    };
+    for (const auto &c : cases) {
+        try {
+            (void)qrcode::detail::loadReader(c.path);
+            ADD_FAILURE() << c.path << " was loaded";
+        } catch (const qrcode::ReaderUnavailable &e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, c.failure.size()), c.failure) << e.what();
+        }
+    }
 }
 
 } // namespace
