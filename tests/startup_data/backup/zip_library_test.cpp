@@ -13,7 +13,8 @@ TEST(ZipLibraryTest, ALibraryThatCannotBeUsedIsRefusedWithItsReason)
         const char *fileName;
         std::string failure;
     } cases[] = {
-        {"libzip-missing.so.4", "the zip library is not installed (libzip-missing.so.4: cannot open shared object file"},
+        {"libzip-missing.so.4",
+         "the zip library is not installed (libzip-missing.so.4: cannot open shared object file"},
         // zlib is installed wherever the program runs, and holds no zip_* function.
         {"libz.so.1", "the zip library libz.so.1 lacks zip_close"},
     };
