@@ -6,10 +6,14 @@
 
 #include "app/common/settings/keychain_credential_store.h"
 #include "app/main.h"
+#include "app/screen_support/font_fallback.h"
 #include "packages/channel/method_channel.h"
 #include "packages/tenlow/tenlow_lib.h"
 #include "platform/autostart/xdg_autostart.h"
+#include "platform/fonts/font_database_ahead.h"
 #include "platform/fonts/fontconfig_families.h"
+
+#include <QLocale>
 
 #include <malloc.h>
 
@@ -33,6 +37,19 @@ int main(int argc, char **argv)
     // first start-up step that reads the stored settings needs it.
     KeychainCredentialStore::loadBackendAhead();
     HostApplication application(argc, argv);
+    // The installed fonts and the fallbacks of the application's font and
+    // of the theme's default families are looked up beside the window and
+    // the start-up steps instead of at the first frame's first text. Gone
+    // before the application object.
+    const fonts::FontDatabaseAhead fontDatabase([] {
+        // With none, the theme's text takes the application's font.
+        const QStringList families = appFontFamilies(std::nullopt, QLocale::system().uiLanguages());
+        if (families.isEmpty())
+            return QList<QFont>();
+        QFont theme;
+        theme.setFamilies(families);
+        return QList<QFont>{theme};
+    });
     // The native support library loads beside the window and the plug-ins,
     // once the application object has loaded its own plug-ins (the two
     // would take turns in the loader), rather than on the UI thread in

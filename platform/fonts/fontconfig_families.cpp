@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +26,10 @@ struct FontSetRelease
 {
     void operator()(FcFontSet *set) const { FcFontSetDestroy(set); }
 };
+
+// Whether the default configuration is loading ahead, and when it is done.
+enum class Loading { notStarted, running, done };
+std::atomic<Loading> defaultConfiguration{Loading::notStarted};
 
 } // namespace
 
@@ -55,7 +60,20 @@ void loadDefaultConfigurationAhead()
 {
     // Nothing waits for it but the program's end, which joins it: the thread
     // never runs on while the process goes.
-    static std::jthread loading([] { (void)FcInit(); });
+    static std::jthread loading = [] {
+        defaultConfiguration.store(Loading::running);
+        return std::jthread([] {
+            (void)FcInit();
+            defaultConfiguration.store(Loading::done);
+            defaultConfiguration.notify_all();
+        });
+    }();
+}
+
+void waitForDefaultConfiguration()
+{
+    for (Loading now = defaultConfiguration.load(); now == Loading::running; now = defaultConfiguration.load())
+        defaultConfiguration.wait(now);
 }
 
 } // namespace fonts

@@ -18,4 +18,9 @@ namespace fonts {
 // first call starts one.
 void loadDefaultConfigurationAhead();
 
+// Returns once the loading `loadDefaultConfigurationAhead` started is done,
+// at once when none was started: a second load beside it would only do the
+// same work twice.
+void waitForDefaultConfiguration();
+
 } // namespace fonts
