@@ -41,9 +41,34 @@ bool sameRequest(const TextBlock::Request &a, const TextBlock::Request &b)
 void TextBlockView::refresh()
 {
     KitAccessibility::installKitInterfaces();
+    // Texts of pages and cards built before they show would be laid out at
+    // a width they never show at, and again at every content set before
+    // they show: they wait for the show.
+    if (!isVisible()) {
+        _stale = true;
+        return;
+    }
+    layOutNow();
+    update();
+}
+
+void TextBlockView::layOutNow()
+{
+    _stale = false;
     _block.layOut(request(), width());
     laidOut();
-    update();
+}
+
+void TextBlockView::settle() const
+{
+    if (_stale)
+        const_cast<TextBlockView *>(this)->layOutNow();
+}
+
+const TextBlock &TextBlockView::block() const
+{
+    settle();
+    return _block;
 }
 
 QSize TextBlockView::sizeHint() const
@@ -84,8 +109,17 @@ void TextBlockView::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
+void TextBlockView::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    settle();
+}
+
 void TextBlockView::paintEvent(QPaintEvent *)
 {
+    // A hidden text painted into a picture (a snapshot of a page that is
+    // about to show) has not been laid out yet.
+    settle();
     QPainter painter(this);
     _block.paint(painter, QPointF(0, 0), colorOf(request().style, look()));
 }
@@ -101,6 +135,7 @@ TooltipText::TooltipText(TooltipTextContent content, QWidget *parent)
     , _tooltip(new Tooltip(this))
 {
     _tooltip->setPlacement(Tooltip::Placement::above);
+    setAccessibleName(_content.text);
     refresh();
     // A text that is a message follows the language.
     onTexts([this] {
@@ -117,13 +152,21 @@ void TooltipText::setContent(TooltipTextContent content)
     if (content == _content)
         return;
     _content = std::move(content);
+    setAccessibleName(_content.text);
     refresh();
     updateGeometry();
 }
 
 bool TooltipText::hasTooltip() const
 {
-    return !_tooltip->message().isEmpty();
+    return !tooltip().message().isEmpty();
+}
+
+Tooltip &TooltipText::tooltip() const
+{
+    // Whether the text is cut is known once it is laid out.
+    settle();
+    return *_tooltip;
 }
 
 TextBlock::Request TooltipText::request() const
@@ -145,7 +188,6 @@ void TooltipText::laidOut()
         .text = block.text, .style = block.style, .maxLines = block.maxLines, .direction = block.direction};
     const bool cut = width() > 0 && look().measure().computeTextIsOverflow(measured, width());
     _tooltip->setMessage(cut ? _content.text : QString());
-    setAccessibleName(_content.text);
 }
 
 QSize TooltipText::sizeHint() const
@@ -187,6 +229,7 @@ EmojiText::EmojiText(EmojiTextContent content, QWidget *parent)
 {
     installFontAlias();
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(_content.text);
     refresh();
 }
 
@@ -235,13 +278,9 @@ void EmojiText::setContent(EmojiTextContent content)
     if (content == _content)
         return;
     _content = std::move(content);
+    setAccessibleName(_content.text);
     refresh();
     updateGeometry();
-}
-
-void EmojiText::laidOut()
-{
-    setAccessibleName(_content.text);
 }
 
 LastUpdateTimeText::LastUpdateTimeText(QWidget *parent)

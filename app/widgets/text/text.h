@@ -14,7 +14,9 @@
 //   its page is active and the application is in front.
 //
 // Every text is plain: nothing is read as markup. Texts are laid out when
-// their content, width or look changes, never while painting.
+// their content, width or look changes while they are on screen; one that
+// is not yet shown is laid out once when it shows (or when its block is
+// asked for), at the width it shows at.
 
 #include "app/widgets/text/text_block.h"
 #include "platform/ui/look/text_style.h"
@@ -36,7 +38,7 @@ enum class TextOverflow { clip, ellipsis };
 class TextBlockView : public ui::View
 {
 public:
-    [[nodiscard]] const TextBlock &block() const { return _block; }
+    [[nodiscard]] const TextBlock &block() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -48,10 +50,15 @@ protected:
     [[nodiscard]] virtual TextBlock::Request request() const = 0;
     // Called after each layout at the present width.
     virtual void laidOut() {}
+    // Lays the text out again now when it is on screen, else when it shows.
     void refresh();
+    // Lays out a text whose layout waits for it to show: for what needs the
+    // layout's answers while it is hidden.
+    void settle() const;
 
     void lookChanged() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -65,7 +72,11 @@ private:
         QSize size;
     };
 
+    void layOutNow();
+
     TextBlock _block;
+    // The layout waits for the text to show.
+    bool _stale = false;
     mutable std::optional<Measured> _natural;
     mutable std::optional<Measured> _height;
 };
@@ -94,7 +105,7 @@ public:
 
     // True when the text is cut at the present width, so it has a tooltip.
     [[nodiscard]] bool hasTooltip() const;
-    [[nodiscard]] Tooltip &tooltip() const { return *_tooltip; }
+    [[nodiscard]] Tooltip &tooltip() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -150,7 +161,6 @@ public:
 
 protected:
     [[nodiscard]] TextBlock::Request request() const override;
-    void laidOut() override;
 
 private:
     EmojiTextContent _content;
