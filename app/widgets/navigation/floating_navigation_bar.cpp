@@ -320,11 +320,13 @@ double FloatingNavigationBar::hoverShow() const
 
 double FloatingNavigationBar::labelScale() const
 {
+    measureLabels();
     return dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel).scale;
 }
 
 bool FloatingNavigationBar::labelOverflows(int index) const
 {
+    measureLabels();
     if (index < 0 || index >= int(_labelWidths.size()))
         return false;
     return dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel)
@@ -333,6 +335,8 @@ bool FloatingNavigationBar::labelOverflows(int index) const
 
 QWidget *FloatingNavigationBar::item(int index) const
 {
+    // Its place, its label and its tooltip come with the fit.
+    settleLabels();
     return index >= 0 && index < int(_items.size()) ? _items[size_t(index)] : nullptr;
 }
 
@@ -410,7 +414,7 @@ void FloatingNavigationBar::rebuildItems()
         if (isVisible())
             item->show();
     }
-    measureLabels();
+    _measured = false;
     refreshLabelFit();
 }
 
@@ -426,8 +430,11 @@ void FloatingNavigationBar::makeParallax()
     }
 }
 
-void FloatingNavigationBar::measureLabels()
+void FloatingNavigationBar::measureLabels() const
 {
+    if (_measured)
+        return;
+    _measured = true;
     const QFontMetricsF metrics(floatingbar::labelStyle(look(), _st).font(look().textScale()));
     _labelWidths.clear();
     _widestLabel = 0;
@@ -439,10 +446,30 @@ void FloatingNavigationBar::measureLabels()
     _labelHeight = metrics.height();
 }
 
-// The labels as painted: one scaled font, each cut to the width a slot
-// leaves, made again only when the labels, the look or the width change.
 void FloatingNavigationBar::refreshLabelFit()
 {
+    // A bar that is not on screen (the dock of the narrow layout while the
+    // window is wide, a bar built before its tree and its look) fits its
+    // labels when it shows: its font is not loaded for nothing.
+    if (!isVisible()) {
+        _fitStale = true;
+        return;
+    }
+    fitLabels();
+}
+
+void FloatingNavigationBar::settleLabels() const
+{
+    if (_fitStale)
+        const_cast<FloatingNavigationBar *>(this)->fitLabels();
+}
+
+// The labels as painted: one scaled font, each cut to the width a slot
+// leaves, made again only when the labels, the look or the width change.
+void FloatingNavigationBar::fitLabels()
+{
+    _fitStale = false;
+    measureLabels();
     const dock::LabelFit fit = dock::labelFit(barRect().width() - 2 * _st.barPadding, count(), _widestLabel);
     _labelFont = floatingbar::labelStyle(look(), _st).font(look().textScale() * fit.scale);
     const QFontMetricsF metrics(_labelFont);
@@ -475,7 +502,7 @@ void FloatingNavigationBar::lookChanged()
     } else {
         _fillTo = fill;
     }
-    measureLabels();
+    _measured = false;
     refreshLabelFit();
     updateGeometry();
 }
@@ -484,6 +511,7 @@ bool FloatingNavigationBar::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Show:
+        settleLabels();
         if (window() != _watchedWindow) {
             if (_watchedWindow)
                 _watchedWindow->removeEventFilter(this);
@@ -703,6 +731,8 @@ void FloatingNavigationBar::activateItem(int index)
 
 void FloatingNavigationBar::paintEvent(QPaintEvent *)
 {
+    // A hidden bar painted into a picture has not fitted its labels yet.
+    settleLabels();
     _painted = true;
     springs();
     const QRectF bar = barRect();

@@ -120,8 +120,14 @@ private:
     Springs &springs();
     void rebuildItems();
     void makeParallax();
-    void measureLabels();
+    // The labels' widths at the look's text scale, measured once for the
+    // labels and the look they have.
+    void measureLabels() const;
+    // Fits the labels now when the bar is on screen, else when it shows or
+    // is painted or asked about.
     void refreshLabelFit();
+    void settleLabels() const;
+    void fitLabels();
 
     void press(QPointF at);
     void move(QPointF at);
@@ -144,11 +150,13 @@ private:
     std::unique_ptr<Springs> _springs;
     std::vector<dock::BarItem *> _items;
     std::vector<dock::LensTint> _tints;
-    std::vector<double> _labelWidths;
+    mutable std::vector<double> _labelWidths;
+    mutable double _labelHeight = 0;
+    mutable double _widestLabel = 0;
+    mutable bool _measured = false;
+    bool _fitStale = false;
     std::vector<QString> _labelTexts;
     QFont _labelFont;
-    double _labelHeight = 0;
-    double _widestLabel = 0;
     bool _tint = true;
 
     dock::BarGesture _gesture;
