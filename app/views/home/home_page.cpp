@@ -102,6 +102,9 @@ HomePage::HomePage(QWidget *parent)
 {
     _sidebarBox->setChild(_sidebar);
     _barBox->setChild(_bar);
+    // The dock shows once the content asks for it (the narrow layout): a
+    // wide window never lays out its labels.
+    _dock->hide();
     auto *column = new QVBoxLayout(_pageArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
