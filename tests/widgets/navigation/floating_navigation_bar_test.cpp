@@ -337,6 +337,37 @@ TEST(FloatingNavigationBarLabels, OneScaleForEveryLabelAndATooltipForACutOne)
     }
 }
 
+// A bar that is not on screen fits its labels when it shows: the items it
+// had hidden get their places and the cut label its tooltip then, before
+// anything asks the bar about them.
+TEST(FloatingNavigationBarLabels, LabelsGivenWhileHiddenAreFittedWhenTheBarShows)
+{
+    const QString cut = QStringLiteral("Connections and rules");
+    Stage stage(fourFrom(0));
+    Stage reference({destinations(4, {"Home", cut, "Tools", "Logs"}), 0});
+    stage.bar->hide();
+    stage.setContent({destinations(4, {"Home", cut, "Tools", "Logs"}), 0});
+    stage.bar->show();
+
+    // The items in their order, found without asking the bar.
+    const auto itemsOf = [](FloatingNavigationBar *bar) {
+        std::vector<QWidget *> items;
+        for (QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->findChild<Tooltip *>())
+                items.push_back(child);
+        return items;
+    };
+    const std::vector<QWidget *> items = itemsOf(stage.bar);
+    const std::vector<QWidget *> expected = itemsOf(reference.bar);
+    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(expected.size(), 4u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->geometry(), expected[i]->geometry());
+        EXPECT_EQ(items[i]->findChild<Tooltip *>()->message(), i == 1 ? cut : QString());
+    }
+}
+
 TEST(FloatingNavigationBarLabels, EachItemIsOneAccessibleButtonWithItsLabelAndSelection)
 {
     Stage stage(fourFrom(2));

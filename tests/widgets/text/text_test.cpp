@@ -131,6 +131,47 @@ TEST(TooltipText, MarkupIsShownAndTooltippedLiterally)
     }
 }
 
+// A text that is not on screen is laid out when it shows: what it was given
+// meanwhile is what it shows, and its tooltip says so before anything
+// asks the text about it.
+TEST(TooltipText, AContentGivenWhileHiddenIsLaidOutWhenItShows)
+{
+    ScreenScene scene("widgets");
+    const QString longer = QStringLiteral("A rather long subscription name");
+    TooltipText *shown = placeText(scene, QStringLiteral("Short"), 80);
+    const Tooltip *tooltip = shown->findChild<Tooltip *>();
+    ASSERT_TRUE(tooltip);
+    ASSERT_TRUE(tooltip->message().isEmpty());
+
+    shown->hide();
+    shown->setContent({.text = QStringLiteral("Another"), .maxLines = 1});
+    shown->setContent({.text = longer, .maxLines = 1});
+    shown->show();
+    EXPECT_EQ(tooltip->message(), longer);
+    hover(scene, shown);
+    EXPECT_TRUE(shown->tooltip().isOpen());
+}
+
+// A hidden text painted into a picture (a page's snapshot before it shows)
+// paints what it was last given, as the same text on screen does.
+TEST(TooltipText, AHiddenTextPaintsItsLastContentIntoAPicture)
+{
+    ScreenScene scene("widgets");
+    const QString name = QStringLiteral("Proxy name");
+    TooltipText *shown = placeText(scene, name, 120);
+    auto *hidden = new TooltipText(TooltipTextContent{.text = QStringLiteral("Other"), .maxLines = 1},
+                                   shown->parentWidget());
+    hidden->hide();
+    hidden->setGeometry(shown->geometry());
+    hidden->setContent({.text = name, .maxLines = 1});
+    ASSERT_FALSE(hidden->isVisible());
+    const QImage picture = shown->grab().toImage();
+    QImage blank(picture.size(), picture.format());
+    blank.fill(picture.pixel(0, 0));
+    ASSERT_NE(picture, blank) << "the text paints";
+    EXPECT_EQ(hidden->grab().toImage(), picture);
+}
+
 TEST(TooltipLabel, EndsInAnEllipsisAfterItsLines)
 {
     ScreenScene scene("widgets");
