@@ -116,10 +116,11 @@ QSize DashboardCardFrame::sizeHint() const
 void DashboardCardFrame::lookChanged()
 {
     // The header is made again: one made before its card joined a window
-    // (a card of the add sheet) does not hear of later looks itself.
+    // (a card of the add sheet) does not hear of later looks itself. A
+    // polish under the look it was made with changes nothing.
     const DashboardMetrics before = _metrics;
     refreshMetrics();
-    if (_metrics == before)
+    if (_metrics == before && lookPtr() != _headerLook)
         rebuildHeader();
 }
 
@@ -158,6 +159,7 @@ void DashboardCardFrame::rebuildHeader()
     // The card's width is the grid's: a long title is set smaller first.
     _header->setLabelFits(true);
     _header->show();
+    _headerLook = lookPtr();
     layOutBody();
 }
 

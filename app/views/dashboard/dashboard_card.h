@@ -97,6 +97,8 @@ private:
     CommonCard *_card;
     dashboardcard::Body *_body;
     InfoHeader *_header = nullptr;
+    // The look the header was made under.
+    ui::LookPtr _headerLook;
     QPointer<QWidget> _trailing;
     QPointer<QWidget> _content;
     Placement _placement = Placement::valueLine;
