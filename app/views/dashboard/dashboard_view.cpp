@@ -425,8 +425,7 @@ void DashboardView::apply(DashboardContent content)
     _bindings = std::move(bindings);
     _grid->setItems(std::move(items));
     refreshActions();
-    _body->updateGeometry();
-    _scroll->relayout();
+    relayoutBody();
 }
 
 QWidget *DashboardView::cardOf(DashboardWidget kind) const
@@ -492,8 +491,17 @@ void DashboardView::showAccountCard()
     if (!_accountCard || shown == !_accountCard->isHidden())
         return;
     _accountCard->setVisible(shown);
+    relayoutBody();
+}
+
+void DashboardView::relayoutBody()
+{
     _body->updateGeometry();
-    _scroll->relayout();
+    // A page built before it has its size (a page is made outside its tree
+    // and placed after) is laid out by the resize that gives it one: laying
+    // it out now would size every card for a width that is thrown away.
+    if (!_scroll->testAttribute(Qt::WA_PendingResizeEvent))
+        _scroll->relayout();
 }
 
 void DashboardView::switchPlan()

@@ -90,6 +90,7 @@ private:
     void refreshActions();
     void refreshModeButton();
     void layOutBody();
+    void relayoutBody();
     void makeAccountCard();
     void showAccountCard();
     void switchPlan();
