@@ -383,14 +383,20 @@ ui::TextStyle InfoHeader::labelStyle() const
     return style;
 }
 
+std::optional<double> InfoHeader::fittedSize() const
+{
+    if (!_fitsLabel)
+        return std::nullopt;
+    return fittedLabelSize(look(), _info.label, labelStyle(), _label->width());
+}
+
 void InfoHeader::fitLabel()
 {
-    const std::optional<double> fitted =
-        _fitsLabel ? fittedLabelSize(look(), _info.label, labelStyle(), _label->width()) : std::nullopt;
+    const std::optional<double> fitted = fittedSize();
     if (fitted == _fittedSize)
         return;
     _fittedSize = fitted;
-    restyle();
+    setLabelContent();
 }
 
 std::optional<double> fittedLabelSize(const ui::Look &look, const QString &text, const ui::TextStyle &style,
@@ -442,9 +448,14 @@ void InfoHeader::restyle()
         _icon->setColor(_contentColor.value_or(current.color(&ColorScheme::onSurfaceVariant)));
     // A label that is a message shows in the language of the look.
     _info.label = relabel(_info.label);
-    if (_fitsLabel)
-        _fittedSize = fittedLabelSize(current, _info.label, labelStyle(), _label->width());
-    const ui::TextStyle style = fittedLabelStyle(labelStyle(), _fittedSize, current.textScale());
+    _fittedSize = fittedSize();
+    setLabelContent();
+    _styledLook = lookPtr();
+}
+
+void InfoHeader::setLabelContent()
+{
+    const ui::TextStyle style = fittedLabelStyle(labelStyle(), _fittedSize, look().textScale());
     _label->setContent({.text = _info.label,
                         .style = style,
                         .maxLines = 1,
@@ -454,9 +465,13 @@ void InfoHeader::restyle()
 
 void InfoHeader::lookChanged()
 {
+    // A polish under the look the header was styled with changes nothing.
+    if (lookPtr() == _styledLook)
+        return;
+    // Styling fits the label to its width; a width the new margins give it
+    // comes with a resize of its own.
     restyle();
     relayout();
-    fitLabel();
 }
 
 SelectIcon::SelectIcon(QWidget *parent)

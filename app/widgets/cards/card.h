@@ -164,6 +164,10 @@ private:
     void restyle();
     // The label's size that fits its present width, and styles it with it.
     void fitLabel();
+    // That size, without styling.
+    [[nodiscard]] std::optional<double> fittedSize() const;
+    // The label's text in its style at the fitted size.
+    void setLabelContent();
     [[nodiscard]] ui::TextStyle labelStyle() const;
     void lookChanged() override;
 
@@ -176,6 +180,8 @@ private:
     class TooltipText *_label = nullptr;
     bool _hasActions;
     std::optional<QMarginsF> _padding;
+    // The look the glyph and the label were last styled with.
+    ui::LookPtr _styledLook;
     class QHBoxLayout *_row;
     QWidget *_actionsBox = nullptr;
 };
