@@ -152,8 +152,13 @@ Start spawn(const QString &program, const QProcessEnvironment &env, const Marks 
         const int left = std::max(0, deadlineMs - int(msSince(origin)));
         start.frame = marks.damage->wait(long(process.processId()), mainWindowSide, left);
     }
-    process.kill();
-    process.waitForFinished();
+    // Ended as a user's session ends it, so that it removes what it made
+    // (its private temporary folder); killed only if it does not go.
+    process.terminate();
+    if (!process.waitForFinished(deadlineMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
     return start;
 }
 
