@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
     // a few round trips over the session bus, at start-up too. No list at
     // all means nothing was written yet.
     if (key != keychain_store_detail::namesEntry) {
-        const QStringList names = co_await entryNames();
+        const QStringList names = co_await entryNames(key);
         if (_namesComplete && !names.contains(key))
             co_return std::nullopt;
     }
@@ -177,14 +177,14 @@ QCoro::Task<> KeychainCredentialStore::removeAll()
     co_await saveEntryNames({});
 }
 
-QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(const QString &key)
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::readEntry(const QString &key, const QString &shownKey)
 {
     using namespace keychain_store_detail;
     const Outcome outcome = co_await runEntryJob(new QKeychain::ReadPasswordJob(_service), _service, key, _timeout);
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (outcome.error != QKeychain::NoError)
-        fail("read", key, outcome);
+        fail("read", shownKey.isEmpty() ? key : shownKey, outcome);
     co_return outcome.text;
 }
 
@@ -207,10 +207,10 @@ QCoro::Task<> KeychainCredentialStore::removeEntry(const QString &key)
         fail("remove", key, outcome);
 }
 
-QCoro::Task<QStringList> KeychainCredentialStore::entryNames()
+QCoro::Task<QStringList> KeychainCredentialStore::entryNames(const QString &askedFor)
 {
     if (!_names) {
-        const std::optional<QString> stored = co_await readEntry(keychain_store_detail::namesEntry);
+        const std::optional<QString> stored = co_await readEntry(keychain_store_detail::namesEntry, askedFor);
         QStringList names;
         const QJsonDocument document = stored ? QJsonDocument::fromJson(stored->toUtf8()) : QJsonDocument();
         // A stored list that does not read as one is not trusted to be

@@ -30,10 +30,12 @@ public:
     QCoro::Task<> removeAll() override;
 
 private:
-    QCoro::Task<std::optional<QString>> readEntry(const QString &key);
+    // A failure names `shownKey` when given (the entry a caller asked for,
+    // when the list of names was read on its behalf).
+    QCoro::Task<std::optional<QString>> readEntry(const QString &key, const QString &shownKey = {});
     QCoro::Task<> writeEntry(const QString &key, const QString &value);
     QCoro::Task<> removeEntry(const QString &key);
-    QCoro::Task<QStringList> entryNames();
+    QCoro::Task<QStringList> entryNames(const QString &askedFor = {});
     QCoro::Task<> saveEntryNames(QStringList names);
 
     QString _service;

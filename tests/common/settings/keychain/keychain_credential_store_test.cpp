@@ -175,7 +175,13 @@ TEST(KeychainCredentialStore, NoServiceIsNotAvailableAndNothingFallsBackToAFile)
     REQUIRE_KEYRING("none");
     KeychainCredentialStore store(serviceName(), answerBound);
     const QString secret = QStringLiteral("never-in-a-file-") + QString::number(QCoreApplication::applicationPid());
-    EXPECT_THROW(readEntry(store, QStringLiteral("davPassword")), CredentialStoreUnavailable);
+    try {
+        (void)readEntry(store, QStringLiteral("davPassword"));
+        ADD_FAILURE() << "a read without a keyring answered";
+    } catch (const CredentialStoreUnavailable &e) {
+        // The failure names the entry asked for, not the list read first.
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("davPassword"))) << e.what();
+    }
     EXPECT_THROW(awaitTask(store.write(QStringLiteral("davPassword"), secret)), CredentialStoreUnavailable);
     EXPECT_THROW(awaitTask(store.removeAll()), CredentialStoreUnavailable);
 
