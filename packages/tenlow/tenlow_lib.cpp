@@ -3,6 +3,7 @@
 #include "packages/tenlow/evaluate_script.h"
 #include "packages/tenlow/tenlow_bridge.h"
 #include "packages/tenlow/tenlow_errors.h"
+#include "platform/process/executable_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,10 +66,10 @@ void TenlowLib::loadAhead()
         return;
     // The executable's folder as the application object reads it later.
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = process::executableFolder(error);
     if (error)
         return;
-    std::string path = (program.parent_path() / "libtenlow.so").string();
+    std::string path = (folder / "libtenlow.so").string();
     // Never closed: the library stays loaded for the process, and `init`
     // opening it again only counts a second user. Nothing waits for the
     // thread but the program's end, which joins it.

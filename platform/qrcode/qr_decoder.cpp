@@ -1,5 +1,7 @@
 #include "platform/qrcode/qr_decoder.h"
 
+#include "platform/process/executable_folder.h"
+
 #include <QImage>
 #include <QImageReader>
 
@@ -38,11 +40,11 @@ detail::ReadFunction qrReader()
 {
     static const detail::ReadFunction read = [] {
         std::error_code error;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path folder = process::executableFolder(error);
         if (error)
             throw ReaderUnavailable("the QR code reader cannot be found: the program's folder is unknown (" +
                                     error.message() + ")");
-        return detail::loadReader((program.parent_path() / "liblarkmoor_qr.so").string());
+        return detail::loadReader((folder / "liblarkmoor_qr.so").string());
     }();
     return read;
 }
