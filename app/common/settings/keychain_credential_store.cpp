@@ -5,8 +5,11 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
@@ -15,7 +18,10 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 
 namespace keychain_store_detail {
 
@@ -29,6 +35,27 @@ struct Outcome
     QString text;
 };
 
+// The connection `loadBackendAhead` makes: finished once it is made or has
+// failed; none when it was not started.
+std::optional<QFuture<void>> &connectionAhead()
+{
+    static std::optional<QFuture<void>> future;
+    return future;
+}
+
+// A job started while that connection is still being made would make a
+// second one beside it: it waits for that one first, at most `timeout`.
+QCoro::Task<> awaitConnectionAhead(std::chrono::milliseconds timeout)
+{
+    const std::optional<QFuture<void>> ahead = connectionAhead();
+    if (!ahead || ahead->isFinished())
+        co_return;
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(*ahead);
+    if (!ahead->isFinished())
+        (void)co_await qCoro(&watcher, &QFutureWatcherBase::finished, timeout);
+}
+
 // Runs one job and waits for it at most `timeout`. A job that does not finish
 // in time is left to finish (and delete itself) on its own: the keychain may
 // still call back into it.
@@ -36,6 +63,7 @@ QCoro::Task<Outcome> runJob(QKeychain::Job *job, std::chrono::milliseconds timeo
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
+    co_await awaitConnectionAhead(timeout);
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
     if (!finished) {
@@ -111,14 +139,86 @@ CredentialStoreUnavailable::Cause causeOf(const Outcome &outcome)
         causeOf(outcome));
 }
 
+// The keychain opens the library by this name itself; opened here first,
+// that finds it loaded. Never closed.
+//
+// The library then connects to the keyring and opens a session with it
+// (a key exchange, a few milliseconds of work on each side): it keeps
+// that connection for every lookup that follows, so the first credential
+// read at start-up asks the keyring only for the entry. Connecting also
+// sets up the GLib I/O library on first use, and on X with no bus
+// address set it starts a bus. The thread then goes on serving the
+// connection's signals for as long as the program runs; when nothing
+// can be reached it ends, and the reads meet the failure themselves and
+// report it. Detached: a keyring that does not answer must not hold up
+// the program's exit.
+void connectAhead(QPromise<void> promise)
+{
+    void *library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return;
+    // GLib's functions come from the library's own dependencies.
+    using Callback = void (*)(void *source, void *result, void *data);
+    struct Calls
+    {
+        void *(*contextNew)();
+        void (*pushThreadDefault)(void *context);
+        void *(*loopNew)(void *context, int running);
+        void (*loopRun)(void *loop);
+        void (*loopQuit)(void *loop);
+        void (*errorFree)(void *error);
+        void (*backendGet)(int flags, void *cancellable, Callback done, void *data);
+        void *(*backendGetFinish)(void *result, void **error);
+        void *loop = nullptr;
+        QPromise<void> promise;
+    };
+    const auto find = [library](auto &call, const char *name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+        return call != nullptr;
+    };
+    static Calls calls{};
+    if (!find(calls.contextNew, "g_main_context_new") ||
+        !find(calls.pushThreadDefault, "g_main_context_push_thread_default") ||
+        !find(calls.loopNew, "g_main_loop_new") || !find(calls.loopRun, "g_main_loop_run") ||
+        !find(calls.loopQuit, "g_main_loop_quit") || !find(calls.errorFree, "g_error_free") ||
+        !find(calls.backendGet, "secret_backend_get") ||
+        !find(calls.backendGetFinish, "secret_backend_get_finish"))
+        return;
+    calls.promise = std::move(promise);
+    void *context = calls.contextNew();
+    calls.pushThreadDefault(context);
+    calls.loop = calls.loopNew(context, 0);
+    constexpr int openSession = 1 << 1; // SECRET_BACKEND_OPEN_SESSION
+    calls.backendGet(
+        openSession, nullptr,
+        [](void *, void *result, void *) {
+            void *error = nullptr;
+            // The reference is never given back: the library keeps the
+            // connection only while someone holds it.
+            const bool connected = calls.backendGetFinish(result, &error) != nullptr;
+            calls.promise.finish();
+            if (connected)
+                return;
+            calls.errorFree(error);
+            calls.loopQuit(calls.loop);
+        },
+        nullptr);
+    calls.loopRun(calls.loop);
+}
+
 } // namespace keychain_store_detail
 
 void KeychainCredentialStore::loadBackendAhead()
 {
-    // The keychain opens the library by this name itself; opened here first,
-    // that finds it loaded. Never closed, and nothing waits for the thread
-    // but the program's end, which joins it.
-    static std::jthread loading([] { (void)::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL); });
+    static std::once_flag started;
+    std::call_once(started, [] {
+        QPromise<void> promise;
+        promise.start();
+        keychain_store_detail::connectionAhead() = promise.future();
+        // A promise dropped unfinished (nothing could be loaded) finishes
+        // as it goes.
+        std::thread(&keychain_store_detail::connectAhead, std::move(promise)).detach();
+    });
 }
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeout)

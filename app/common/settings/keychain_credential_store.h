@@ -20,8 +20,9 @@ class KeychainCredentialStore : public CredentialStore
 public:
     explicit KeychainCredentialStore(QString service, std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
-    // Loads the Secret Service's client library on a thread of its own, so
-    // that the first credential read at start-up finds it loaded.
+    // Loads the Secret Service's client library and connects it to the
+    // keyring on a thread of its own, so that the first credential read at
+    // start-up finds both done.
     static void loadBackendAhead();
 
     QCoro::Task<std::optional<QString>> read(QString key) override;

@@ -153,6 +153,28 @@ TEST(KeychainCredentialStore, PreferencesKeepPasswordsInTheKeyring)
     EXPECT_EQ(awaitTask(open()->getDavPassword()), QString());
 }
 
+// The program connects to the keyring ahead, on a thread of its own, while
+// it starts: reads then answer as before, and with no keyring they fail as
+// before. The tests after this one run with that connection, as the program
+// does.
+TEST(KeychainCredentialStore, ReadsAnswerAsBeforeOnceConnectedAhead)
+{
+    if (keyringMode() != QStringLiteral("unlocked") && keyringMode() != QStringLiteral("none"))
+        GTEST_SKIP() << "needs a private D-Bus session; ctest runs this through tests/keychain/with_keyring.sh";
+    KeychainCredentialStore::loadBackendAhead();
+    KeychainCredentialStore store(serviceName(), answerBound);
+    if (keyringMode() == QStringLiteral("none")) {
+        EXPECT_THROW(readEntry(store, QStringLiteral("davPassword")), CredentialStoreUnavailable);
+        return;
+    }
+    EXPECT_EQ(readEntry(store, QStringLiteral("aheadEntry")), std::nullopt);
+    awaitTask(store.write(QStringLiteral("aheadEntry"), QStringLiteral("written after")));
+    KeychainCredentialStore restarted(serviceName(), answerBound);
+    EXPECT_EQ(readEntry(restarted, QStringLiteral("aheadEntry")), QStringLiteral("written after"));
+    awaitTask(restarted.removeAll());
+    EXPECT_EQ(readEntry(store, QStringLiteral("aheadEntry")), std::nullopt);
+}
+
 // Runs last: a locked keyring is unavailable, not empty.
 TEST(KeychainCredentialStoreLocked, LockedKeyringIsNotAvailable)
 {
