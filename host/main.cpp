@@ -33,8 +33,9 @@ int main(int argc, char **argv)
     // The fonts' configuration loads beside the start-up steps before the
     // first frame, which is the first to need it.
     fonts::loadDefaultConfigurationAhead();
-    // The keyring's client library loads beside the application object: the
-    // first start-up step that reads the stored settings needs it.
+    // The keyring's client library loads and connects to the keyring beside
+    // the application object: the first start-up step that reads the stored
+    // settings needs both.
     KeychainCredentialStore::loadBackendAhead();
     HostApplication application(argc, argv);
     // The installed fonts and the fallbacks of the application's font and
