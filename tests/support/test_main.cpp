@@ -20,7 +20,13 @@ using TestApplication = QCoreApplication;
 #include <QGuiApplication>
 #endif
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Every test program runs with an event loop available and a private home;
 // the host's tests run under the host's own application object.
@@ -51,7 +57,17 @@ int main(int argc, char **argv)
         font.setHintingPreference(QFont::PreferVerticalHinting);
         QGuiApplication::setFont(font);
 #endif
+        // The pool's threads stay until the application goes, so that none
+        // ends on its own while the leak check below stops the threads.
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
         result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check runs here, while every thread the tests started is
+        // parked, instead of at exit: there the script engine's helper
+        // threads and the pool's threads are ending, and the checker's
+        // tracer, stopping every thread, can crash on one that is ending.
+        __lsan_do_leak_check();
+#endif
     }
     testenv::removePrivateHome();
     return result;
