@@ -24,7 +24,16 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
+// Under the address sanitizer (GCC names it one way, clang another).
 #if defined(__SANITIZE_ADDRESS__)
+#define LARKMOOR_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LARKMOOR_TEST_LEAK_CHECK 1
+#endif
+#endif
+
+#if defined(LARKMOOR_TEST_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -61,7 +70,7 @@ int main(int argc, char **argv)
         // ends on its own while the leak check below stops the threads.
         QThreadPool::globalInstance()->setExpiryTimeout(-1);
         result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LARKMOOR_TEST_LEAK_CHECK)
         // The leak check runs here, while every thread the tests started is
         // parked, instead of at exit: there the script engine's helper
         // threads and the pool's threads are ending, and the checker's
