@@ -20,8 +20,6 @@ using TestApplication = QCoreApplication;
 #include <QGuiApplication>
 #endif
 
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 // Under the address sanitizer (GCC names it one way, clang another).
@@ -66,18 +64,15 @@ int main(int argc, char **argv)
         font.setHintingPreference(QFont::PreferVerticalHinting);
         QGuiApplication::setFont(font);
 #endif
-        // The pool's threads stay until the application goes, so that none
-        // ends on its own while the leak check below stops the threads.
-        QThreadPool::globalInstance()->setExpiryTimeout(-1);
         result = RUN_ALL_TESTS();
-#if defined(LARKMOOR_TEST_LEAK_CHECK)
-        // The leak check runs here, while every thread the tests started is
-        // parked, instead of at exit: there the script engine's helper
-        // threads and the pool's threads are ending, and the checker's
-        // tracer, stopping every thread, can crash on one that is ending.
-        __lsan_do_leak_check();
-#endif
     }
     testenv::removePrivateHome();
+#if defined(LARKMOOR_TEST_LEAK_CHECK)
+    // The leak check runs here, once the application and what it frees are
+    // gone, instead of at exit: there the script engine shuts down and its
+    // helper threads end, and the checker's tracer, stopping every thread,
+    // can crash on one that is ending. Here they are still parked.
+    __lsan_do_leak_check();
+#endif
     return result;
 }
